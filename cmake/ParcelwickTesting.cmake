@@ -1,0 +1,26 @@
+# parcelwick_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [XVFB] [LABELS <labels...>])
+#
+# One test program, one CTest test. Widget tests run with the offscreen platform;
+# XVFB runs the program under a real X server (xvfb-run) instead.
+function(parcelwick_add_test)
+    cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    if(T_XVFB)
+        add_test(NAME ${T_NAME}
+            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" $<TARGET_FILE:${T_NAME}>)
+        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    else()
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
+        "PARCELWICK_APP_DIR=${PARCELWICK_APP_DIR}"
+        "PARCELWICK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(T_TIMEOUT)
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    endif()
+    if(T_LABELS)
+        set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+endfunction()

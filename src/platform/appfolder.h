@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The folder that holds the program file. Files that ship beside the program
+// (the archiver, the samples, the skin, the cursors) are found here.
+namespace AppFolder {
+
+// The folder without a trailing separator (the root keeps its own).
+QString path();
+
+// path() + separator + name, with no check for a separator already present.
+QString file(const QString& name);
+
+// Points path() elsewhere; an empty text restores the real folder. For tests.
+void setOverride(const QString& folder);
+
+} // namespace AppFolder

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+// What the program asks of the desktop: open a file or folder with its default
+// program, and where the mouse cursor is on the screen.
+class Desktop
+{
+public:
+    virtual ~Desktop() = default;
+    virtual bool open(const QString& path) = 0;
+    virtual QPoint cursorPos() = 0;
+};
+
+class QtDesktop : public Desktop
+{
+public:
+    bool open(const QString& path) override;
+    QPoint cursorPos() override;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Message and input boxes. Boxes without a caption of their own show the
+// application title. Texts may use CR, LF or CR LF line breaks.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // OK only, no icon.
+    virtual void plainMessage(const QString& text) = 0;
+    // Yes and No, no icon; true for Yes.
+    virtual bool askYesNo(const QString& text) = 0;
+    // One line of input; Cancel or an emptied field give "".
+    virtual QString inputBox(const QString& prompt, const QString& defaultAnswer = {}) = 0;
+    // The "Application Error" box: OK only, warning icon.
+    virtual void applicationError(const QString& text) = 0;
+
+    void setApplicationTitle(const QString& title) { m_title = title; }
+    QString applicationTitle() const { return m_title; }
+
+private:
+    QString m_title;
+};

@@ -1,0 +1,42 @@
+#include "qtdialogs.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+QString QtDialogs::displayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+void QtDialogs::plainMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text), QMessageBox::Ok,
+                    m_parent);
+    box.exec();
+}
+
+bool QtDialogs::askYesNo(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text),
+                    QMessageBox::Yes | QMessageBox::No, m_parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDialogs::inputBox(const QString& prompt, const QString& defaultAnswer)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(m_parent, applicationTitle(), displayText(prompt),
+                                                 QLineEdit::Normal, defaultAnswer, &ok);
+    return ok ? answer : QString();
+}
+
+void QtDialogs::applicationError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Application Error"), displayText(text),
+                    QMessageBox::Ok, m_parent);
+    box.exec();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dialogs.h"
+
+class QWidget;
+
+// Dialogs shown with QMessageBox and QInputDialog, owned by one parent window.
+class QtDialogs : public Dialogs
+{
+public:
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
+
+    void plainMessage(const QString& text) override;
+    bool askYesNo(const QString& text) override;
+    QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
+    void applicationError(const QString& text) override;
+
+    // CR LF, lone CR and lone LF all become one line break on screen.
+    static QString displayText(const QString& text);
+
+private:
+    QWidget* m_parent = nullptr;
+};

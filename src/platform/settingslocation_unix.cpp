@@ -1,0 +1,9 @@
+#include <QSettings>
+#include <memory>
+
+// $XDG_CONFIG_HOME/<application>/<application>.conf, one group per section.
+std::unique_ptr<QSettings> openNativeSettings(const QString& application)
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application,
+                                       application);
+}
