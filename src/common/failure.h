@@ -8,7 +8,8 @@
 class Failure : public std::runtime_error
 {
 public:
-    enum Number {
+    enum Number
+    {
         Unspecified = 0,
         Overflow = 6,
         InvalidPropertyValue = 380,

@@ -2,12 +2,12 @@
 
 #include "failure.h"
 
+#include <cerrno>
+#include <cstring>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +22,9 @@ bool FileIsPresent(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
@@ -30,7 +32,9 @@ bool IsFolder(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode);
@@ -77,7 +81,9 @@ void ForceDeleteFile(const QString& path)
     // Read-only files go too: on POSIX a file's own mode never stops its removal,
     // so only a real error (missing file, folder that denies writing) remains.
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(name.constData(), &info) != 0)
         throw Failure(QStringLiteral("File not found"), Failure::FileNotFound);
     if (S_ISDIR(info.st_mode))

@@ -10,7 +10,8 @@ class FileChooser;
 class CommonDialog
 {
 public:
-    enum Flag : long {
+    enum Flag : long
+    {
         ReadOnly = 0x1,
         AllowMultiSelect = 0x200,
         Explorer = 0x80000,

@@ -1,5 +1,5 @@
-#include <QSettings>
 #include <memory>
+#include <QSettings>
 
 // $XDG_CONFIG_HOME/<application>/<application>.conf, one group per section.
 std::unique_ptr<QSettings> openNativeSettings(const QString& application)

@@ -1,5 +1,5 @@
-#include <QSettings>
 #include <memory>
+#include <QSettings>
 
 // Where earlier installs kept their values: one registry key per section.
 std::unique_ptr<QSettings> openNativeSettings(const QString& application)

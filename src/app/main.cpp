@@ -1,0 +1,27 @@
+#include "form1.h"
+#include "productionservices.h"
+#include "startup.h"
+#include "wiring.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Parcelwick"));
+    QApplication::setApplicationName(QStringLiteral("parcelwick"));
+    QApplication::setDesktopFileName(QStringLiteral("parcelwick"));
+
+    ProductionServices production;
+    Form1 form;
+    production.setParentWindow(&form);
+    ConnectHandlers(form, production.services());
+
+    Form_Load(form, production.services());
+    if (production.endRequested())
+        return 0;
+
+    form.show();
+    form.centerOnScreen();
+    return app.exec();
+}

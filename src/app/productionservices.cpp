@@ -1,0 +1,19 @@
+#include "productionservices.h"
+
+ProductionServices::ProductionServices()
+    : m_store(Settings::Application), m_settings(m_store), m_commonDialog(m_fileChooser)
+{
+    m_services.dialogs = &m_dialogs;
+    m_services.settings = &m_settings;
+    m_services.commonDialog1 = &m_commonDialog;
+    m_services.folderBrowser = &m_folderBrowser;
+    m_services.desktop = &m_desktop;
+    m_services.lifetime = &m_lifetime;
+}
+
+void ProductionServices::setParentWindow(QWidget* window)
+{
+    m_dialogs.setParentWindow(window);
+    m_fileChooser.setParentWindow(window);
+    m_folderBrowser.setParentWindow(window);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+class Form1;
+struct Services;
+
+// Prepares the window before it is first shown; ends the program when no mail
+// program can be driven.
+void Form_Load(Form1& form, Services& services);
+// Saves the recipient list; the close is never cancelled.
+void Form_QueryUnload(Form1& form, Services& services);
+// Lets pending events run twice, then ends the program.
+void Form_Unload(Services& services);
+
+// Keep the subject and the body saved at every change.
+void Text2_Change(Form1& form, Services& services);
+void Text3_Change(Form1& form, Services& services);

@@ -1,0 +1,7 @@
+#include "testmain.h"
+#include "tst_app.h"
+
+int main(int argc, char* argv[])
+{
+    return runTests<ProcedureTest>(argc, argv);
+}

@@ -1,0 +1,92 @@
+#include "scripteddialogs.h"
+
+#include <QTest>
+
+namespace {
+const char* kindName(ScriptedDialogs::Kind kind)
+{
+    switch (kind) {
+    case ScriptedDialogs::Kind::Message:
+        return "message box";
+    case ScriptedDialogs::Kind::YesNo:
+        return "Yes/No box";
+    case ScriptedDialogs::Kind::Input:
+        return "input box";
+    case ScriptedDialogs::Kind::ApplicationError:
+        return "Application Error box";
+    }
+    return "box";
+}
+} // namespace
+
+void ScriptedDialogs::expectMessage(const QString& text)
+{
+    m_expected.append({Kind::Message, text, {}});
+}
+
+void ScriptedDialogs::expectYesNo(const QString& text, bool answer)
+{
+    m_expected.append({Kind::YesNo, text, answer ? QStringLiteral("yes") : QString()});
+}
+
+void ScriptedDialogs::expectInput(const QString& prompt, const QString& answer)
+{
+    m_expected.append({Kind::Input, prompt, answer});
+}
+
+void ScriptedDialogs::expectApplicationError(const QString& text)
+{
+    m_expected.append({Kind::ApplicationError, text, {}});
+}
+
+QString ScriptedDialogs::pendingDescription() const
+{
+    QStringList pending;
+    for (const Expected& e : m_expected)
+        pending << QStringLiteral("%1 \"%2\"").arg(QLatin1String(kindName(e.kind)), e.text);
+    return pending.join(QStringLiteral(", "));
+}
+
+void ScriptedDialogs::reset()
+{
+    m_expected.clear();
+    m_shown.clear();
+}
+
+QString ScriptedDialogs::take(Kind kind, const QString& title, const QString& text,
+                              const QString& defaultAnswer)
+{
+    m_shown.append({kind, title, text, defaultAnswer});
+    const QString what = QStringLiteral("%1 \"%2\"").arg(QLatin1String(kindName(kind)), text);
+    if (m_expected.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected ") + what), __FILE__, __LINE__);
+        return {};
+    }
+    const Expected next = m_expected.takeFirst();
+    if (next.kind != kind || (!next.text.isEmpty() && next.text != text)) {
+        QTest::qFail(qPrintable(QStringLiteral("Expected %1 \"%2\" but the code showed %3")
+                                    .arg(QLatin1String(kindName(next.kind)), next.text, what)),
+                     __FILE__, __LINE__);
+    }
+    return next.answer;
+}
+
+void ScriptedDialogs::plainMessage(const QString& text)
+{
+    take(Kind::Message, applicationTitle(), text, {});
+}
+
+bool ScriptedDialogs::askYesNo(const QString& text)
+{
+    return !take(Kind::YesNo, applicationTitle(), text, {}).isEmpty();
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& defaultAnswer)
+{
+    return take(Kind::Input, applicationTitle(), prompt, defaultAnswer);
+}
+
+void ScriptedDialogs::applicationError(const QString& text)
+{
+    take(Kind::ApplicationError, QStringLiteral("Application Error"), text, {});
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QList>
+#include <QString>
+
+// Dialogs that a test scripts: every box the code shows must have been expected,
+// in order. An unexpected box, or one with other text, fails the running test and
+// names the box's text.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    enum class Kind
+    {
+        Message,
+        YesNo,
+        Input,
+        ApplicationError
+    };
+    struct Shown
+    {
+        Kind kind;
+        QString title;
+        QString text;
+        QString defaultAnswer;
+    };
+
+    // An empty expected text accepts any text.
+    void expectMessage(const QString& text);
+    void expectYesNo(const QString& text, bool answer);
+    void expectInput(const QString& prompt, const QString& answer);
+    void expectApplicationError(const QString& text = {});
+
+    const QList<Shown>& shown() const { return m_shown; }
+    // True when every expected box has been shown.
+    bool allShown() const { return m_expected.isEmpty(); }
+    QString pendingDescription() const;
+    void reset();
+
+    void plainMessage(const QString& text) override;
+    bool askYesNo(const QString& text) override;
+    QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
+    void applicationError(const QString& text) override;
+
+private:
+    struct Expected
+    {
+        Kind kind;
+        QString text;
+        QString answer;
+    };
+    QString take(Kind kind, const QString& title, const QString& text,
+                 const QString& defaultAnswer);
+
+    QList<Expected> m_expected;
+    QList<Shown> m_shown;
+};
