@@ -16,10 +16,7 @@ ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent)
 void ProgressBar::setBarText(const QString& text)
 {
     m_text = text;
-    // The bar's format expands %p, %v and %m; a caption is shown as it stands.
-    QString format = text;
-    format.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    setFormat(format);
+    update();
 }
 
 void ProgressBar::setBarValue(double value)

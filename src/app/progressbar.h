@@ -14,6 +14,8 @@ public:
 
     QString barText() const { return m_text; }
     void setBarText(const QString& text);
+    // What the bar shows: the caption as it stands, never expanded like a format.
+    QString text() const override { return m_text; }
 
     // Throws Failure for a value outside 0 to 100, as the classic control did.
     void setBarValue(double value);

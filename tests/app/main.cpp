@@ -3,5 +3,5 @@
 
 int main(int argc, char* argv[])
 {
-    return runTests<ProcedureTest>(argc, argv);
+    return runTests<ProcedureTest, SettingsTest, StartupTest, Form1Test>(argc, argv);
 }

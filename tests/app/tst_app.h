@@ -12,3 +12,48 @@ private slots:
     void failedConditionRunsThenBranch();
     void valueFallsBackAfterFailure();
 };
+
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void freshStoreGivesDefaults_data();
+    void freshStoreGivesDefaults();
+    void roundTrip_data();
+    void roundTrip();
+    void writeIsOnDiskAtOnce();
+    void sectionsAreSeparate();
+    void failedWriteRaisesFailure();
+};
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartStoresDefaults();
+    void restoresRecipients_data();
+    void restoresRecipients();
+    void closingSavesRecipients_data();
+    void closingSavesRecipients();
+    void everyChangeIsSaved();
+    void failingStepIsReportedAndStartupGoesOn();
+    void handCursorLoadedWhenShipped();
+};
+
+class Form1Test : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layout_data();
+    void layout();
+    void windowFrame();
+    void tabOrder();
+    void hoverRule_data();
+    void hoverRule();
+    void hoverWithoutHandCursor();
+    void skinColours_data();
+    void skinColours();
+    void applicationTitle_data();
+    void applicationTitle();
+    void progressBarShowsTextVerbatim();
+};
