@@ -1,12 +1,18 @@
+#include "displaycheck.h"
 #include "form1.h"
 #include "productionservices.h"
 #include "startup.h"
 #include "wiring.h"
 
+#include <cstdio>
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    if (const QString reason = MissingDisplayReason(); !reason.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Parcelwick"));
     QApplication::setApplicationName(QStringLiteral("parcelwick"));
