@@ -20,6 +20,12 @@ QFont arialBold(double points)
     font.setBold(true);
     return font;
 }
+template <class Control> Control* place(Control* control, const QString& name, QRect geometry)
+{
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
 } // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -37,9 +43,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window)
     setMouseTracking(true);
     installEventFilter(this);
 
-    m_listView1 = new ListView(this);
-    m_listView1->setObjectName(QStringLiteral("ListView1"));
-    m_listView1->setGeometry(Layout::rect(120, 120, 7800, 1800));
+    m_listView1 = place(new ListView(this), "ListView1", Layout::rect(120, 120, 7800, 1800));
     m_listView1->setFont(arialBold(9));
     m_listView1->setToolTip(QStringLiteral(
         "Drag and drop files here. Double-click item to remove it. Move | line to right and "
@@ -47,33 +51,21 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window)
     m_listView1->setAcceptDrops(true);
     m_listView1->setDragDropMode(QAbstractItemView::DropOnly);
 
-    m_frame1 = new QGroupBox(QStringLiteral("Email Options"), this);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(Layout::rect(120, 2970, 7800, 4395));
+    m_frame1 = place(new QGroupBox(QStringLiteral("Email Options"), this), "Frame1",
+                     Layout::rect(120, 2970, 7800, 4395));
     m_frame1->setMouseTracking(true);
     m_frame1->installEventFilter(this);
 
-    m_label2 = new QLabel(QStringLiteral("Subject:"), m_frame1);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setGeometry(Layout::rect(270, 2945, 690, 225));
-
-    m_text2 = new QLineEdit(m_frame1);
-    m_text2->setObjectName(QStringLiteral("Text2"));
-    m_text2->setGeometry(Layout::rect(1305, 2900, 6225, 345));
-
-    m_label3 = new QLabel(QStringLiteral("Body:"), m_frame1);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label3->setGeometry(Layout::rect(270, 3390, 465, 225));
-
-    m_text3 = new QPlainTextEdit(m_frame1);
-    m_text3->setObjectName(QStringLiteral("Text3"));
-    m_text3->setGeometry(Layout::rect(1305, 3345, 6225, 870));
+    m_label2 = place(new QLabel(QStringLiteral("Subject:"), m_frame1), "Label2",
+                     Layout::rect(270, 2945, 690, 225));
+    m_text2 = place(new QLineEdit(m_frame1), "Text2", Layout::rect(1305, 2900, 6225, 345));
+    m_label3 = place(new QLabel(QStringLiteral("Body:"), m_frame1), "Label3",
+                     Layout::rect(270, 3390, 465, 225));
+    m_text3 = place(new QPlainTextEdit(m_frame1), "Text3", Layout::rect(1305, 3345, 6225, 870));
     m_text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text3->setTabChangesFocus(true);
 
-    m_listView2 = new ListView(m_frame1);
-    m_listView2->setObjectName(QStringLiteral("ListView2"));
-    m_listView2->setGeometry(Layout::rect(240, 315, 7300, 1410));
+    m_listView2 = place(new ListView(m_frame1), "ListView2", Layout::rect(240, 315, 7300, 1410));
     m_listView2->setFont(arialBold(9));
     m_listView2->setToolTip(
         QStringLiteral("Move | line to right and out of window to reveal full names."));
@@ -87,9 +79,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window)
     addButton(m_frame1, 7, QStringLiteral("Load Sample/Example Emails"),
               Layout::rect(3960, 2340, 3600, 405));
 
-    m_progressBar1 = new ProgressBar(this);
-    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar1->setGeometry(Layout::rect(120, 8010, 7800, 405));
+    m_progressBar1 =
+        place(new ProgressBar(this), "ProgressBar1", Layout::rect(120, 8010, 7800, 405));
 
     addButton(this, 4, QStringLiteral("Add File(s)"), Layout::rect(120, 2010, 3840, 405));
     addButton(this, 1, QStringLiteral("Add All Files In Folder"),
@@ -117,9 +108,8 @@ Form1::~Form1() = default;
 
 QPushButton* Form1::addButton(QWidget* parent, int number, const QString& caption, QRect geometry)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QStringLiteral("PushButton%1").arg(number));
-    button->setGeometry(geometry);
+    auto* button =
+        place(new QPushButton(caption, parent), "PushButton" + QString::number(number), geometry);
     button->setFont(arialBold(11.25));
     button->setAutoDefault(false);
     button->setMouseTracking(true);
