@@ -42,7 +42,7 @@ void AppendListEntries(ListView& list, QIODevice& file)
     try {
         if (!readThrough(file, reader)) {
             if (!file.seek(0))
-                throw Failure(file.errorString());
+                throw Failure(QStringLiteral("The list file cannot be read again from its start"));
             reader = ListFileReader(ListFileReader::Encoding::Windows1252);
             (void)readThrough(file, reader);
         }
