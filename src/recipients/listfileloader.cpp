@@ -1,0 +1,66 @@
+#include "listfileloader.h"
+
+#include "dialogs.h"
+#include "failure.h"
+#include "fileroutines.h"
+#include "listfiletext.h"
+#include "listview.h"
+
+#include <QFile>
+
+namespace {
+constexpr qint64 PieceSize = 64 * 1024;
+
+// Feeds the whole device to reader; false as soon as reader says the bytes are not
+// what it took them for. Throws Failure when reading fails.
+bool readThrough(QIODevice& file, ListFileReader& reader)
+{
+    QByteArray piece(PieceSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            throw Failure(file.errorString());
+        if (got == 0)
+            return reader.finish();
+        if (!reader.feed(QByteArrayView(piece.constData(), got)))
+            return false;
+    }
+}
+
+void appendAll(ListView& list, const QStringList& entries)
+{
+    for (const QString& entry : entries)
+        list.append(entry);
+}
+} // namespace
+
+void AppendListEntries(ListView& list, QIODevice& file)
+{
+    // Nothing reaches the list before the encoding is settled, which may take the
+    // whole file; a failure part-way still hands over the lines read before it.
+    ListFileReader reader;
+    try {
+        if (!readThrough(file, reader)) {
+            if (!file.seek(0))
+                throw Failure(QStringLiteral("The list file cannot be read again from its start"));
+            reader = ListFileReader(ListFileReader::Encoding::Windows1252);
+            (void)readThrough(file, reader);
+        }
+    } catch (...) {
+        appendAll(list, reader.entries());
+        throw;
+    }
+    appendAll(list, reader.entries());
+}
+
+void LoadListFile(ListView& list, const QString& path, Dialogs& dialogs)
+{
+    if (!Main::FileIsPresent(path)) {
+        dialogs.plainMessage(QStringLiteral("File not found"));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(file.errorString());
+    AppendListEntries(list, file);
+}
