@@ -31,10 +31,32 @@ void ListView::setColumnWidthTwips(int twips)
     setColumnWidth(0, Layout::pixels(twips));
 }
 
+namespace {
+// Drawing an entry costs time and memory in proportion to its length; an entry of
+// megabytes would freeze the window. Longer texts are kept whole but shown cut.
+constexpr qsizetype ShownCharacters = 2000;
+
+void setEntryText(QTreeWidgetItem* item, const QString& text)
+{
+    if (text.size() <= ShownCharacters) {
+        item->setData(0, Qt::UserRole, QVariant());
+        item->setText(0, text);
+    } else {
+        item->setData(0, Qt::UserRole, text);
+        item->setText(0, text.left(ShownCharacters) + QChar(0x2026));
+    }
+}
+
+QString entryText(const QTreeWidgetItem* item)
+{
+    const QVariant whole = item->data(0, Qt::UserRole);
+    return whole.isValid() ? whole.toString() : item->text(0);
+}
+} // namespace
+
 void ListView::append(const QString& text)
 {
-    auto* item = new QTreeWidgetItem(this);
-    item->setText(0, text);
+    setEntryText(new QTreeWidgetItem(this), text);
 }
 
 int ListView::count() const
@@ -45,13 +67,13 @@ int ListView::count() const
 QString ListView::text(int position) const
 {
     const QTreeWidgetItem* item = topLevelItem(position - 1);
-    return item ? item->text(0) : QString();
+    return item ? entryText(item) : QString();
 }
 
 void ListView::setText(int position, const QString& text)
 {
     if (QTreeWidgetItem* item = topLevelItem(position - 1))
-        item->setText(0, text);
+        setEntryText(item, text);
 }
 
 void ListView::remove(int position)

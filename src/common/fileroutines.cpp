@@ -67,7 +67,10 @@ QString NormalizeBackslashes(const QString& path)
     qsizetype rest = 1;
     while (rest < path.size() && path.at(rest) == sep)
         ++rest;
-    return QString(2, sep) + collapseDoubledSeparators(path.mid(rest), sep);
+    // A leading "\\" starts a network share on Windows and is kept. Where the separator
+    // is "/", a leading separator is the root, and "//" would only be another spelling of it.
+    const QString lead = sep == QLatin1Char('\\') ? QString(2, sep) : QString(sep);
+    return lead + collapseDoubledSeparators(path.mid(rest), sep);
 }
 
 QString FileNamePart(const QString& path)

@@ -15,8 +15,8 @@ bool FileIsPresent(const QString& path);
 // True when path names an existing folder (links followed). Failures give false.
 bool IsFolder(const QString& path);
 
-// Collapses doubled separators; a leading run of separators becomes exactly two,
-// which keeps share-style paths intact. Pure.
+// Collapses doubled separators in a composed path. A leading run of separators becomes
+// two where that spells a network share (Windows), one where the separator is "/". Pure.
 QString NormalizeBackslashes(const QString& path);
 
 // The text after the last separator, or all of path when it holds none.

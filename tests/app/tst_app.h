@@ -56,4 +56,5 @@ private slots:
     void applicationTitle_data();
     void applicationTitle();
     void progressBarShowsTextVerbatim();
+    void longEntryKeptWholeShownCut();
 };

@@ -272,3 +272,21 @@ void Form1Test::progressBarShowsTextVerbatim()
     QVERIFY_THROWS_EXCEPTION(Failure, bar.setBarValue(101));
     QCOMPARE(bar.value(), 66);
 }
+
+void Form1Test::longEntryKeptWholeShownCut()
+{
+    Form1 form;
+    const QString huge(20'000'000, QChar('a'));
+    form.listView2()->append(huge);
+    form.listView2()->append("short");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.grab(); // paints the list, which must not take its time over the whole text
+
+    QCOMPARE(form.listView2()->text(1), huge);
+    QVERIFY(form.listView2()->topLevelItem(0)->text(0).size() < 5000);
+    QCOMPARE(form.listView2()->texts(), QStringList({huge, "short"}));
+    form.listView2()->setText(1, "now short");
+    QCOMPARE(form.listView2()->text(1), QString("now short"));
+    QCOMPARE(form.listView2()->topLevelItem(0)->text(0), QString("now short"));
+}
