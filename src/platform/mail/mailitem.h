@@ -37,12 +37,12 @@ public:
     virtual ~MailItem() = default;
 
     QString Subject() const { return m_subject; }
-    void setSubject(const QString& subject) { m_subject = subject; }
+    virtual void setSubject(const QString& subject) { m_subject = subject; }
     QString To() const { return m_to; }
-    void setTo(const QString& to) { m_to = to; }
+    virtual void setTo(const QString& to) { m_to = to; }
     QString Body() const { return m_body; }
-    void setBody(const QString& body) { m_body = body; }
-    MailAttachments& Attachments() { return m_attachments; }
+    virtual void setBody(const QString& body) { m_body = body; }
+    virtual MailAttachments& Attachments() { return m_attachments; }
     const MailAttachments& Attachments() const { return m_attachments; }
 
     // Shows the message without waiting for the user. Throws Failure.
