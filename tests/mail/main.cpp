@@ -3,6 +3,8 @@
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsSet(UnreadableFileTest::OnlyVariable))
+        return runTests<UnreadableFileTest>(argc, argv);
     return runTests<RunAndWaitTest, ZipAndComposeTest, DraftMessageTest, CommandLineClientTest,
-                    OutlookCheckTest>(argc, argv);
+                    OutlookCheckTest, UnreadableFileTest>(argc, argv);
 }

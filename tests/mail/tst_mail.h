@@ -61,3 +61,15 @@ private slots:
     void adviceAndEndWhenNothingCanBeDriven();
     void nothingShownWhenAvailable();
 };
+
+// A listed file that the archiver may not read. Permissions deny root nothing, so as
+// root the test runs itself again as the unprivileged user "nobody".
+class UnreadableFileTest : public QObject
+{
+    Q_OBJECT
+public:
+    // Set in the environment of the unprivileged run, which runs this class alone.
+    static constexpr const char* OnlyVariable = "PARCELWICK_UNPRIVILEGED_RUN";
+private slots:
+    void unreadableListedFile();
+};
