@@ -119,7 +119,7 @@ void PushButton2_Click(Form1& form, Services& s)
         Main::DeleteFileQuietly(archivePath);
         resetBarAndPointer(p, form);
         if (failure)
-            s.dialogs->plainMessage(*failure);
+            p.run(180, [&] { s.dialogs->plainMessage(*failure); });
         return;
     }
 
