@@ -1,7 +1,12 @@
 #include "productionservices.h"
 
 ProductionServices::ProductionServices()
-    : m_store(Settings::Application), m_settings(m_store), m_commonDialog(m_fileChooser)
+    : m_store(Settings::Application), m_settings(m_store), m_commonDialog(m_fileChooser),
+      m_mail(
+          [this](const QString& key, const QString& fallback) {
+              return m_settings.readSection(MailProgram::Section, key, fallback);
+          },
+          m_desktop)
 {
     m_services.dialogs = &m_dialogs;
     m_services.settings = &m_settings;
@@ -9,6 +14,7 @@ ProductionServices::ProductionServices()
     m_services.folderBrowser = &m_folderBrowser;
     m_services.desktop = &m_desktop;
     m_services.lifetime = &m_lifetime;
+    m_services.mail = &m_mail;
 }
 
 void ProductionServices::setParentWindow(QWidget* window)

@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "filechooser.h"
 #include "folderbrowser.h"
+#include "mailprogram.h"
 #include "programlifetime.h"
 #include "qtdialogs.h"
 #include "services.h"
@@ -28,5 +29,6 @@ private:
     QtFolderBrowser m_folderBrowser;
     QtDesktop m_desktop;
     QtProgramLifetime m_lifetime;
+    MailProgram m_mail;
     Services m_services;
 };

@@ -59,6 +59,16 @@ TestServices::TestServices(AppFolderContents contents)
     m_services.folderBrowser = &folderBrowser;
     m_services.desktop = &desktop;
     m_services.lifetime = &lifetime;
+    mail = std::make_unique<MailProgram>(
+        [this](const QString& key, const QString& fallback) {
+            const QString testDefault = key == MailProgram::ClientKey ? QStringLiteral("drafts")
+                                        : key == MailProgram::DraftsFolderKey ? draftsFolder()
+                                                                              : fallback;
+            return settings->readSection(MailProgram::Section, key, testDefault);
+        },
+        desktop);
+    m_services.mail = mail.get();
+    m_services.archiverPassInterval = std::chrono::milliseconds(5);
 }
 
 TestServices::~TestServices()

@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "filechooser.h"
 #include "folderbrowser.h"
+#include "mailprogram.h"
 #include "programlifetime.h"
 #include "scripteddialogs.h"
 #include "services.h"
@@ -82,6 +83,10 @@ public:
     RecordingLifetime lifetime;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<Settings> settings;
+    // The real mail program, writing drafts into draftsFolder() unless the settings
+    // file's section "Mail" says otherwise.
+    std::unique_ptr<MailProgram> mail;
+    QString draftsFolder() const { return m_root.filePath(QStringLiteral("Drafts")); }
 
 private:
     QTemporaryDir m_root;

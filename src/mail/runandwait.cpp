@@ -1,0 +1,130 @@
+#include "runandwait.h"
+
+#include "failure.h"
+#include "progressbar.h"
+
+#include <cerrno>
+#include <cmath>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+constexpr int TicksBeforeCaption = 50;
+constexpr int TicksPerValueStep = 150;
+
+// Whole numbers from halves go to the even neighbour, as the classic runtime rounded.
+double roundHalfEven(double value)
+{
+    const double floor = std::floor(value);
+    const double fraction = value - floor;
+    if (fraction > 0.5)
+        return floor + 1;
+    if (fraction < 0.5)
+        return floor;
+    return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1;
+}
+
+// The system's error number for a start that failed.
+int startErrorNumber(const QString& program)
+{
+    const QFileInfo info(program);
+    if (!info.exists())
+        return ENOENT;
+    if (!info.isFile() || !info.isExecutable())
+        return EACCES;
+    return ENOEXEC;
+}
+
+QString lastLine(const QByteArray& output)
+{
+    const QStringList lines =
+        QString::fromLocal8Bit(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString trimmed = line->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return QString();
+}
+
+void processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void showWaiting(ProgressBar& bar, const QString& baseCaption, int ticks, int startValue,
+                 int itemCount)
+{
+    processEvents();
+    const int waited = ticks - TicksBeforeCaption;
+    bar.setBarText(baseCaption + (baseCaption.isEmpty() ? QString() : QStringLiteral(", ")) +
+                   QStringLiteral("Please wait.. ") + QString::number(waited));
+    if (waited % TicksPerValueStep == 0)
+        bar.setBarValue(WaitingValue(waited / TicksPerValueStep, startValue, itemCount));
+    processEvents();
+}
+} // namespace
+
+int ValidWindowStyle(std::optional<int> windowStyle)
+{
+    if (!windowStyle || *windowStyle < 0 || *windowStyle > 6)
+        return 6;
+    return *windowStyle;
+}
+
+double WaitingValue(int k, int startValue, int itemCount)
+{
+    if (itemCount == 0)
+        throw Failure(QStringLiteral("Division by zero"), 11);
+    const double share = 100.0 / itemCount;
+    const double step = roundHalfEven(share / 10);
+    const double limit = roundHalfEven(share + startValue - step);
+    const double value = k * step + startValue;
+    return value >= limit ? limit : value;
+}
+
+ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
+                      std::optional<int> windowStyle, ProgressBar* bar, const QString& baseCaption,
+                      int startValue, int itemCount, std::chrono::milliseconds passInterval)
+{
+    ValidWindowStyle(windowStyle);
+    ProgramRun run;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted()) {
+        run.result = startErrorNumber(program) + ProgramRun::StartFailureBase;
+        return run;
+    }
+    run.started = true;
+
+    int ticks = 0;
+    bool running = true;
+    do {
+        // The state is read at the start of a pass and tested at its end, so the wait
+        // ends in the pass after the program's end and never before one whole pass.
+        running = !process.waitForFinished(0) && process.state() != QProcess::NotRunning;
+        processEvents();
+        QThread::msleep(static_cast<unsigned long>(passInterval.count()));
+        if (bar) {
+            processEvents();
+            ++ticks;
+            if (ticks >= TicksBeforeCaption)
+                showWaiting(*bar, baseCaption, ticks, startValue, itemCount);
+            processEvents();
+        }
+        processEvents();
+    } while (running);
+
+    run.crashed = process.exitStatus() == QProcess::CrashExit;
+    run.result = run.crashed ? -1 : process.exitCode();
+    run.lastErrorLine = lastLine(process.readAllStandardError());
+    if (bar)
+        bar->setBarText(baseCaption.isEmpty() ? ProgressBar::RestingText : baseCaption);
+    return run;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "mailitem.h"
+
+#include <QStringList>
+
+// The compose command line of one mail program: the arguments for one message,
+// given the staged copies of its attachments. Built by pure functions, one per
+// program; every value the user typed stays a single argument.
+struct CommandLineClient
+{
+    QString executable;
+    QStringList (*arguments)(const MailItem& item, const QStringList& attachmentPaths);
+};
+
+// A mail program driven through its compose command line, started detached.
+class CommandLineApplication : public MailApplication
+{
+public:
+    // Throws Failure when the client's executable is not installed.
+    explicit CommandLineApplication(const CommandLineClient& client);
+    std::unique_ptr<MailItem> CreateItem(int itemType) override;
+
+    // The executable's full path, or "" when it is not installed.
+    static QString find(const CommandLineClient& client);
+
+private:
+    CommandLineClient m_client;
+    QString m_program;
+};
+
+class CommandLineItem : public MailItem
+{
+public:
+    CommandLineItem(const CommandLineClient& client, const QString& program)
+        : m_client(client), m_program(program)
+    {
+    }
+    // Stages the attachments, then starts the program's compose window.
+    void Display() override;
+
+private:
+    CommandLineClient m_client;
+    QString m_program;
+};
+
+// Percent-encodes every byte of the UTF-8 text outside A-Z a-z 0-9 - . _ ~.
+QString percentEncoded(const QString& text);
+// The file:// URL of an absolute local path, every byte but letters, digits, - . _ ~ and /
+// percent-encoded.
+QString fileUrl(const QString& path);

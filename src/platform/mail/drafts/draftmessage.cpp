@@ -1,0 +1,137 @@
+#include "draftmessage.h"
+
+#include "failure.h"
+#include "mailitem.h"
+
+#include <fcntl.h>
+#include <gmime/gmime.h>
+#include <memory>
+#include <QFile>
+
+namespace {
+struct ObjectRelease
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T> using Owned = std::unique_ptr<T, ObjectRelease>;
+
+void initialiseGMime()
+{
+    static const bool initialised = [] {
+        g_mime_init();
+        return true;
+    }();
+    (void)initialised;
+}
+
+// One line of text: control characters (line breaks above all) become spaces, so no
+// value can start a header line of its own.
+QString singleLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
+// RFC 2231 extended value: UTF-8, every byte outside attr-char as %XX.
+QByteArray extendedParameterValue(const QString& value)
+{
+    return "UTF-8''" + value.toUtf8().toPercentEncoding("!#$&+^`{|}");
+}
+
+void setRawHeader(GMimeObject* object, const char* name, const QByteArray& rawValue)
+{
+    g_mime_object_set_header(object, name, "", nullptr);
+    GMimeHeader* header =
+        g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
+    g_mime_header_set_raw_value(header, (" " + rawValue + "\n").constData());
+}
+
+GMimePart* newBodyPart(const QString& body)
+{
+    QString text = body;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QByteArray utf8 = text.toUtf8();
+
+    GMimePart* part = GMIME_PART(g_mime_text_part_new_with_subtype("plain"));
+    Owned<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(utf8.constData(), static_cast<size_t>(utf8.size())));
+    Owned<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "UTF-8");
+    g_mime_part_set_content_encoding(
+        part, g_mime_part_get_best_content_encoding(part, GMIME_ENCODING_CONSTRAINT_7BIT));
+    return part;
+}
+
+GMimePart* newAttachmentPart(const Attachment& attachment)
+{
+    GError* error = nullptr;
+    Owned<GMimeStream> stream(g_mime_stream_fs_open(
+        QFile::encodeName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
+    if (!stream) {
+        const QString reason = QString::fromUtf8(error ? error->message : "unknown error");
+        g_clear_error(&error);
+        throw Failure(QStringLiteral("Cannot read the attachment %1: %2")
+                          .arg(attachment.displayName, reason));
+    }
+    GMimePart* part = g_mime_part_new_with_type("application", "zip");
+    Owned<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+
+    const QByteArray name = singleLine(attachment.displayName).toUtf8();
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "name", name.constData());
+    GMimeParam* nameParameter = g_mime_param_list_get_parameter(
+        g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part))),
+        "name");
+    g_mime_param_set_charset(nameParameter, "UTF-8");
+    g_mime_param_set_encoding_method(nameParameter, GMIME_PARAM_ENCODING_METHOD_RFC2047);
+    // GMime writes filename* only for names that need it; mail programs that read
+    // just one of the forms find theirs in either case.
+    setRawHeader(GMIME_OBJECT(part), "Content-Disposition",
+                 "attachment;\n filename*=" + extendedParameterValue(attachment.displayName));
+    return part;
+}
+} // namespace
+
+void WriteDraftMessage(const MailItem& item, int fd)
+{
+    initialiseGMime();
+    Owned<GMimeMessage> message(g_mime_message_new(TRUE));
+    GMimeObject* head = GMIME_OBJECT(message.get());
+
+    GDateTime* date = g_date_time_new_now_local();
+    g_mime_message_set_date(message.get(), date);
+    g_date_time_unref(date);
+    // The recipient goes in as typed, so that the mail program shows exactly that.
+    setRawHeader(head, "To", singleLine(item.To()).toUtf8());
+    g_mime_message_set_subject(message.get(), item.Subject().toUtf8().constData(), "UTF-8");
+    g_mime_object_set_header(head, "X-Unsent", "1", nullptr);
+
+    Owned<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+    Owned<GMimePart> body(newBodyPart(item.Body()));
+    g_mime_multipart_add(mixed.get(), GMIME_OBJECT(body.get()));
+    for (const Attachment& attachment : item.Attachments().files()) {
+        Owned<GMimePart> part(newAttachmentPart(attachment));
+        g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
+    }
+    g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+
+    GMimeFormatOptions* options = g_mime_format_options_new();
+    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    Owned<GMimeStream> out(g_mime_stream_fs_new(fd));
+    g_mime_stream_fs_set_owner(GMIME_STREAM_FS(out.get()), FALSE);
+    const bool written = g_mime_object_write_to_stream(head, options, out.get()) >= 0 &&
+                         g_mime_stream_flush(out.get()) == 0;
+    g_mime_format_options_free(options);
+    if (!written)
+        throw Failure(QStringLiteral("The message could not be written"));
+}

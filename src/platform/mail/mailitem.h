@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <QString>
+#include <QTemporaryDir>
+#include <vector>
+
+// One attached file: the component's own copy, kept for as long as the item lives.
+struct Attachment
+{
+    QString displayName; // the name the message shows, the source's file name
+    QString copyPath;    // where the component keeps its copy
+};
+
+// The attachments of one mail item. Add copies the file at once, so the caller may
+// delete its source as soon as Add has returned.
+class MailAttachments
+{
+public:
+    // Attach by value: the component keeps its own copy of the file.
+    static constexpr int ByValue = 1;
+
+    // Throws Failure when the type is not ByValue or the file cannot be copied.
+    void Add(const QString& source, int type);
+    const std::vector<Attachment>& files() const { return m_files; }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::vector<Attachment> m_files;
+};
+
+// A new, unsent message. Display hands it to the mail program for the user, who
+// reviews and sends it there; the item itself never sends anything.
+class MailItem
+{
+public:
+    virtual ~MailItem() = default;
+
+    QString Subject() const { return m_subject; }
+    virtual void setSubject(const QString& subject) { m_subject = subject; }
+    QString To() const { return m_to; }
+    virtual void setTo(const QString& to) { m_to = to; }
+    QString Body() const { return m_body; }
+    virtual void setBody(const QString& body) { m_body = body; }
+    virtual MailAttachments& Attachments() { return m_attachments; }
+    const MailAttachments& Attachments() const { return m_attachments; }
+
+    // Shows the message without waiting for the user. Throws Failure.
+    virtual void Display() = 0;
+
+private:
+    QString m_subject;
+    QString m_to;
+    QString m_body;
+    MailAttachments m_attachments;
+};
+
+// The mail program's application object.
+class MailApplication
+{
+public:
+    static constexpr int MailItemType = 0;
+
+    virtual ~MailApplication() = default;
+    // Throws Failure for an item type other than MailItemType.
+    virtual std::unique_ptr<MailItem> CreateItem(int itemType) = 0;
+
+protected:
+    static void requireMailItem(int itemType);
+};

@@ -1,0 +1,164 @@
+#include "mailfixture.h"
+
+#include "failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTest>
+
+QString installArchiver(const QString& appFolder)
+{
+    const QString built = qEnvironmentVariable("PARCELWICK_APP_DIR") + QStringLiteral("/zip");
+    const QString source = QFileInfo(built).isExecutable() ? built : QStringLiteral("/usr/bin/zip");
+    const QString target = appFolder + QStringLiteral("/zip");
+    QFile::remove(target);
+    if (!QFileInfo(source).isExecutable() || !QFile::copy(source, target))
+        return QString();
+    return target;
+}
+
+bool builtArchiverPresent()
+{
+    return QFileInfo(qEnvironmentVariable("PARCELWICK_APP_DIR") + QStringLiteral("/zip"))
+        .isExecutable();
+}
+
+QJsonArray readMessages(const QStringList& files)
+{
+    QProcess python;
+    const QString script =
+        qEnvironmentVariable("PARCELWICK_SOURCE_DIR") + QStringLiteral("/tests/mail/readmail.py");
+    python.start(QStringLiteral("python3"), QStringList{script} + files);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        qWarning() << "readmail.py failed:" << python.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+QStringList messageFiles(const QString& folder)
+{
+    QStringList files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+StandInPath::StandInPath(const QString& folder) : m_folder(folder), m_oldPath(qgetenv("PATH"))
+{
+    QDir().mkpath(folder);
+    qputenv("PATH", QFile::encodeName(folder) + ':' + m_oldPath);
+}
+
+StandInPath::~StandInPath()
+{
+    qputenv("PATH", m_oldPath);
+}
+
+void StandInPath::addScript(const QString& name, const QByteArray& script)
+{
+    const QString path = m_folder + QLatin1Char('/') + name;
+    writeFile(path, script);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void StandInPath::addRecordingProgram(const QString& name)
+{
+    addScript(name,
+              "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + QFile::encodeName(recordFile()) + "'\n");
+}
+
+QStringList StandInPath::recordedArguments() const
+{
+    QFile file(recordFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> parts = file.readAll().split('\0');
+    parts.removeLast(); // every argument ends with a NUL
+    QStringList arguments;
+    for (const QByteArray& part : parts)
+        arguments << QString::fromUtf8(part);
+    return arguments;
+}
+
+class ScriptedItem : public MailItem
+{
+public:
+    explicit ScriptedItem(ScriptedMailComponent& component) : m_component(component) {}
+    void setSubject(const QString& subject) override
+    {
+        m_component.failAt(156);
+        MailItem::setSubject(subject);
+    }
+    void setTo(const QString& to) override
+    {
+        m_component.failAt(158);
+        MailItem::setTo(to);
+    }
+    void setBody(const QString& body) override
+    {
+        m_component.failAt(160);
+        MailItem::setBody(body);
+    }
+    using MailItem::Attachments;
+    MailAttachments& Attachments() override
+    {
+        m_component.failAt(162);
+        return MailItem::Attachments();
+    }
+    void Display() override
+    {
+        m_component.failAt(164);
+        ScriptedMailComponent::Displayed shown{Subject(), To(), Body(), {}};
+        for (const Attachment& attachment : std::as_const(*this).Attachments().files()) {
+            QFile copy(attachment.copyPath);
+            shown.attachmentContents << (copy.open(QIODevice::ReadOnly) ? copy.readAll() : "?");
+        }
+        m_component.displayed << shown;
+    }
+
+private:
+    ScriptedMailComponent& m_component;
+};
+
+class ScriptedApplication : public MailApplication
+{
+public:
+    explicit ScriptedApplication(ScriptedMailComponent& component) : m_component(component) {}
+    std::unique_ptr<MailItem> CreateItem(int itemType) override
+    {
+        requireMailItem(itemType);
+        m_component.failAt(154);
+        return std::make_unique<ScriptedItem>(m_component);
+    }
+
+private:
+    ScriptedMailComponent& m_component;
+};
+
+std::unique_ptr<MailApplication> ScriptedMailComponent::createApplication()
+{
+    if (!available)
+        throw Failure(QStringLiteral("No mail program"));
+    ++m_creations;
+    failAt(152);
+    return std::make_unique<ScriptedApplication>(*this);
+}
+
+void ScriptedMailComponent::failAt(int line) const
+{
+    // The first creation is the availability test before any recipient.
+    if (line == failingLine && m_creations - 1 == failingRecipient)
+        throw Failure(QStringLiteral("Injected failure at %1").arg(line));
+}

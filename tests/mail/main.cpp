@@ -1,0 +1,10 @@
+#include "testmain.h"
+#include "tst_mail.h"
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(UnreadableFileTest::OnlyVariable))
+        return runTests<UnreadableFileTest>(argc, argv);
+    return runTests<RunAndWaitTest, ZipAndComposeTest, DraftMessageTest, CommandLineClientTest,
+                    OutlookCheckTest, UnreadableFileTest>(argc, argv);
+}

@@ -1,0 +1,7 @@
+#include "testmain.h"
+#include "tst_realprogram.h"
+
+int main(int argc, char* argv[])
+{
+    return runTests<RealProgramTest>(argc, argv);
+}

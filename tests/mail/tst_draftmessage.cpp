@@ -1,0 +1,142 @@
+#include "mailfixture.h"
+#include "mailprogram.h"
+#include "outlook.h"
+#include "testservices.h"
+#include "tst_mail.h"
+
+#include <QDir>
+#include <QSet>
+#include <QTest>
+
+namespace {
+// Composes one message through the real component into the drafts folder.
+void compose(TestServices& services, const QString& subject, const QString& to, const QString& body,
+             const QString& attachment)
+{
+    auto application = services.mail->createApplication();
+    auto item = application->CreateItem(MailApplication::MailItemType);
+    item->setSubject(subject);
+    item->setTo(to);
+    item->setBody(body);
+    if (!attachment.isEmpty())
+        item->Attachments().Add(attachment, MailAttachments::ByValue);
+    item->Display();
+}
+} // namespace
+
+void DraftMessageTest::valuesTravelAsData_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("attachmentName");
+    QTest::addColumn<QString>("expectedTo");
+    QTest::addColumn<QString>("expectedBody");
+
+    QTest::newRow("plain") << "Files"
+                           << "ann@example.org"
+                           << "Hello"
+                           << "Files.zip"
+                           << "ann@example.org"
+                           << "Hello";
+    QTest::newRow("line breaks in the subject") << "Hi\r\nBcc: evil@example.org\r\n\r\nbody?"
+                                                << "ann@example.org"
+                                                << "x"
+                                                << "Files.zip"
+                                                << "ann@example.org"
+                                                << "x";
+    QTest::newRow("line breaks in the address")
+        << "s"
+        << "ann@example.org\r\nBcc: evil@example.org\nX-Evil: 1"
+        << "x"
+        << "Files.zip"
+        << "ann@example.org  Bcc: evil@example.org X-Evil: 1"
+        << "x";
+    QTest::newRow("not an address goes verbatim") << "s"
+                                                  << "Ann Smith; see list \"B\""
+                                                  << "x"
+                                                  << "Files.zip"
+                                                  << "Ann Smith; see list \"B\""
+                                                  << "x";
+    QTest::newRow("non-ASCII everywhere")
+        << "Grüße ✓ 日本語 — a subject long enough to need folding across more than one line of "
+           "the header, as long subjects do"
+        << "Jörg <jörg@example.org>"
+        << "Zeile 1\r\nZeile 2: ü\n\nEnde"
+        << "Übersicht, \"Q3\"; x.zip"
+        << "Jörg <jörg@example.org>"
+        << "Zeile 1\nZeile 2: ü\n\nEnde";
+    QTest::newRow("mbox and SMTP traps in the body")
+        << "s"
+        << "ann@example.org"
+        << "From here\n.\n--boundary\n=?UTF-8?B?eA==?="
+        << "Files.zip"
+        << "ann@example.org"
+        << "From here\n.\n--boundary\n=?UTF-8?B?eA==?=";
+    QTest::newRow("empty subject and body") << ""
+                                            << "ann@example.org"
+                                            << ""
+                                            << "Files.zip"
+                                            << "ann@example.org"
+                                            << "";
+}
+
+void DraftMessageTest::valuesTravelAsData()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, to);
+    QFETCH(QString, body);
+    QFETCH(QString, attachmentName);
+    QFETCH(QString, expectedTo);
+    QFETCH(QString, expectedBody);
+
+    TestServices services;
+    const QString attachment = services.tempPath(attachmentName);
+    writeFile(attachment, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    compose(services, subject, to, body, attachment);
+    QFile::remove(attachment); // the message keeps the copy made by Add
+
+    const QStringList files = messageFiles(services.draftsFolder());
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(services.desktop.opened, files);
+    const QJsonObject message = readMessages(files).at(0).toObject();
+    QCOMPARE(message["subject"].toString(), subject);
+    QCOMPARE(message["to"].toString(), expectedTo);
+    QCOMPARE(message["body"].toString(), expectedBody);
+    QCOMPARE(message["unsent"].toString(), QStringLiteral("1"));
+    QVERIFY(message["crlfOnly"].toBool());
+    QStringList headers;
+    for (const QJsonValue& name : message["headerNames"].toArray())
+        headers << name.toString();
+    headers.sort();
+    QCOMPARE(headers,
+             QStringList({"Content-Type", "Date", "MIME-Version", "Subject", "To", "X-Unsent"}));
+    const QJsonObject zip = message["attachments"].toArray().at(0).toObject();
+    QCOMPARE(zip["filename"].toString(), attachmentName);
+    QCOMPARE(zip["name"].toString(), attachmentName);
+    QCOMPARE(zip["zipEntries"].toArray().size(), 0);
+}
+
+void DraftMessageTest::manyMessagesNeverCollide()
+{
+    TestServices services;
+    const int count = 60;
+    for (int i = 0; i < count; ++i)
+        compose(services, QStringLiteral("s"), QStringLiteral("r%1@example.org").arg(i),
+                QStringLiteral("b"), QString());
+    const QStringList files = messageFiles(services.draftsFolder());
+    QCOMPARE(files.size(), count);
+    QSet<QString> recipients;
+    for (const QJsonValue& message : readMessages(files))
+        recipients << message.toObject()["to"].toString();
+    QCOMPARE(recipients.size(), count);
+}
+
+void DraftMessageTest::unwritableFolderIsUnavailable()
+{
+    TestServices services;
+    // Nobody, root included, can create folders in /proc.
+    services.store->write(MailProgram::Section, MailProgram::DraftsFolderKey,
+                          QStringLiteral("/proc/parcelwick-drafts"));
+    QVERIFY(!OutlookAvailable(services.mail.get()));
+}

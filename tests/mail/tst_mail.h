@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+
+class RunAndWaitTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void waitingDisplay_data();
+    void waitingDisplay();
+    void windowStyle_data();
+    void windowStyle();
+    void programEndingAtOnceCostsOnePass();
+    void exitCodeAndLastErrorLine();
+    void programThatCannotStart_data();
+    void programThatCannotStart();
+    void itemCountZeroFailsAtTheFirstValue();
+};
+
+class ZipAndComposeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void threeRecipientsEndToEnd();
+    void earlyEnds_data();
+    void earlyEnds();
+    void archiverFailures_data();
+    void archiverFailures();
+    void failureAtEachCall_data();
+    void failureAtEachCall();
+    void secondClickDuringRunDoesNothing();
+    void archiveFolderFallsBackToCache();
+};
+
+class DraftMessageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void valuesTravelAsData_data();
+    void valuesTravelAsData();
+    void manyMessagesNeverCollide();
+    void unwritableFolderIsUnavailable();
+};
+
+class CommandLineClientTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void hostileValuesArriveIntact_data();
+    void hostileValuesArriveIntact();
+    void missingProgramIsUnavailable();
+    void automaticChoice_data();
+    void automaticChoice();
+    void oldStagedCopiesAreRemoved();
+};
+
+class OutlookCheckTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void adviceAndEndWhenNothingCanBeDriven();
+    void nothingShownWhenAvailable();
+};
+
+// A listed file that the archiver may not read. Permissions deny root nothing, so as
+// root the test runs itself again as the unprivileged user "nobody".
+class UnreadableFileTest : public QObject
+{
+    Q_OBJECT
+public:
+    // Set in the environment of the unprivileged run, which runs this class alone.
+    static constexpr const char* OnlyVariable = "PARCELWICK_UNPRIVILEGED_RUN";
+private slots:
+    void unreadableListedFile();
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QObject>
+
+// The built program under a real X server, driven like a person would drive it.
+class RealProgramTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void samplesToDraftsFolder();
+};

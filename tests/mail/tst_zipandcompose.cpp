@@ -1,0 +1,338 @@
+#include "appfolder.h"
+#include "archiver.h"
+#include "form1.h"
+#include "listview.h"
+#include "mailfixture.h"
+#include "procedure.h"
+#include "progressbar.h"
+#include "testservices.h"
+#include "tst_mail.h"
+#include "zipandcompose.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QString Location = QStringLiteral("in Parcelwick2021/08/31.Form1.PushButton2_Click ");
+
+// The window with its lists filled, over test services with the archiver in place.
+struct Window
+{
+    explicit Window(bool withArchiver = true)
+    {
+        if (withArchiver)
+            archiver = installArchiver(services.appFolder());
+        QDir().mkpath(filesFolder());
+    }
+    QString filesFolder() const { return services.tempPath(QStringLiteral("files")); }
+    QString archivePath() const { return services.appFolder() + QStringLiteral("/Files.zip"); }
+    QString addFile(const QString& name, const QByteArray& content)
+    {
+        const QString path = filesFolder() + QLatin1Char('/') + name;
+        writeFile(path, content);
+        form.listView1()->append(path);
+        return path;
+    }
+    void click() { PushButton2_Click(form, services.services()); }
+    void verifyReset() const
+    {
+        QCOMPARE(form.progressBar1()->value(), 0);
+        QCOMPARE(form.progressBar1()->barText(), ProgressBar::RestingText);
+        QCOMPARE(form.mousePointer(), int(Form1::Default));
+    }
+
+    TestServices services;
+    Form1 form;
+    QString archiver;
+};
+
+// Records every value and caption the bar shows while events are processed.
+class BarRecorder
+{
+public:
+    explicit BarRecorder(ProgressBar& bar) : m_bar(bar)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start(0);
+    }
+    QStringList seen;
+
+private:
+    void look()
+    {
+        const QString now = QStringLiteral("%1 %2").arg(m_bar.value()).arg(m_bar.barText());
+        if (seen.isEmpty() || seen.last() != now)
+            seen << now;
+    }
+    ProgressBar& m_bar;
+    QTimer m_timer;
+};
+} // namespace
+
+void ZipAndComposeTest::threeRecipientsEndToEnd()
+{
+    Window w;
+    QVERIFY(!w.archiver.isEmpty());
+    w.addFile(QStringLiteral("notes and plans.txt"), "first file\n");
+    w.addFile(QStringLiteral("it's, \"quoted\".csv"), "second, file\n");
+    w.addFile(QStringLiteral("Grüße.md"), "# third\n");
+    // A read-only archive left from an earlier run, holding a file that is not listed.
+    writeFile(w.services.tempPath(QStringLiteral("stale.txt")), "stale");
+    QProcess archiver;
+    archiver.setStandardOutputFile(QProcess::nullDevice());
+    archiver.start(w.archiver, {w.archivePath(), w.services.tempPath(QStringLiteral("stale.txt"))});
+    QVERIFY(archiver.waitForFinished());
+    QVERIFY(QFile::setPermissions(w.archivePath(),
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    const QStringList recipients = {QStringLiteral("ann@example.org"),
+                                    QStringLiteral("bob@example.net"),
+                                    QStringLiteral("cy@example.com")};
+    for (const QString& address : recipients)
+        w.form.listView2()->append(address);
+    w.form.text2()->setText(QStringLiteral("Grüße: the \"Q3\" files, as promised"));
+    w.form.text3()->setPlainText(QStringLiteral("Hello,\n\nhere they are.\nÜmlauts too."));
+    w.services.dialogs.expectMessage(QStringLiteral("Done."));
+
+    BarRecorder recorder(*w.form.progressBar1());
+    w.click();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QVERIFY(!QFileInfo::exists(w.archivePath()));
+    w.verifyReset();
+    for (int i = 0; i < 3; ++i) {
+        const QString expected =
+            QStringLiteral("%1 Processing: %2").arg((i + 1) * 100 / 3).arg(recipients.at(i));
+        QVERIFY2(recorder.seen.contains(expected), qPrintable(recorder.seen.join(" | ")));
+    }
+
+    const QStringList files = messageFiles(w.services.draftsFolder());
+    QCOMPARE(files.size(), 3);
+    QCOMPARE(w.services.desktop.opened, files);
+    const QJsonArray messages = readMessages(files);
+    QCOMPARE(messages.size(), 3);
+    QStringList addressed;
+    for (const QJsonValue& value : messages) {
+        const QJsonObject message = value.toObject();
+        QCOMPARE(message["toAddresses"].toArray().size(), 1);
+        addressed << message["toAddresses"].toArray().at(0).toString();
+        QCOMPARE(message["subject"].toString(), w.form.text2()->text());
+        QCOMPARE(message["body"].toString(), w.form.text3()->toPlainText());
+        QCOMPARE(message["bodyCharset"].toString(), QStringLiteral("utf-8"));
+        QCOMPARE(message["unsent"].toString(), QStringLiteral("1"));
+        QVERIFY(message["crlfOnly"].toBool());
+        const QJsonArray attachments = message["attachments"].toArray();
+        QCOMPARE(attachments.size(), 1);
+        const QJsonObject zip = attachments.at(0).toObject();
+        QCOMPARE(zip["contentType"].toString(), QStringLiteral("application/zip"));
+        QCOMPARE(zip["filename"].toString(), QStringLiteral("Files.zip"));
+        QCOMPARE(zip["name"].toString(), QStringLiteral("Files.zip"));
+        QVERIFY(zip["dispositionRaw"].toString().contains("filename*=UTF-8''Files.zip"));
+        QCOMPARE(zip["encoding"].toString(), QStringLiteral("base64"));
+        QStringList entries;
+        for (const QJsonValue& entry : zip["zipEntries"].toArray())
+            entries << entry.toObject()["name"].toString() + "=" +
+                           entry.toObject()["content"].toString();
+        QCOMPARE(entries,
+                 QStringList({"notes and plans.txt=first file\n",
+                              "it's, \"quoted\".csv=second, file\n", "Grüße.md=# third\n"}));
+    }
+    QCOMPARE(addressed, recipients);
+}
+
+void ZipAndComposeTest::earlyEnds_data()
+{
+    QTest::addColumn<bool>("mailAvailable");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("recipients");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("pointerAfter");
+
+    const QString noMail =
+        QStringLiteral("MS Outlook does not appear to be installed on this computer.");
+    QTest::newRow("no mail program, both lists empty") << false << 0 << 0 << noMail << 11;
+    QTest::newRow("no mail program, lists filled") << false << 1 << 1 << noMail << 11;
+    QTest::newRow("no files, no addresses")
+        << true << 0 << 0 << QStringLiteral("No files added.") << 11;
+    QTest::newRow("files, no addresses")
+        << true << 2 << 0 << QStringLiteral("You forgot to input email address(es).") << 0;
+}
+
+void ZipAndComposeTest::earlyEnds()
+{
+    QFETCH(bool, mailAvailable);
+    QFETCH(int, files);
+    QFETCH(int, recipients);
+    QFETCH(QString, message);
+    QFETCH(int, pointerAfter);
+
+    Window w;
+    ScriptedMailComponent mail;
+    mail.available = mailAvailable;
+    w.services.services().mail = &mail;
+    for (int i = 0; i < files; ++i)
+        w.addFile(QStringLiteral("f%1.txt").arg(i), "x");
+    for (int i = 0; i < recipients; ++i)
+        w.form.listView2()->append(QStringLiteral("r%1@example.org").arg(i));
+    writeFile(w.archivePath(), "left over");
+    w.form.setMousePointer(Form1::Hourglass);
+    w.services.dialogs.expectMessage(message);
+
+    w.click();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(w.form.mousePointer(), pointerAfter);
+    QVERIFY(mail.displayed.isEmpty());
+    QVERIFY2(QFileInfo::exists(w.archivePath()), "an early end leaves the disk alone");
+}
+
+void ZipAndComposeTest::archiverFailures_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("messageStart");
+    QTest::newRow("archiver missing")
+        << "missing" << QStringLiteral("Files.zip could not be made: the archiver ");
+    QTest::newRow("the only listed file deleted")
+        << "deleted" << QStringLiteral("Files.zip could not be made: ");
+    QTest::newRow("one of two listed files deleted")
+        << "one deleted" << QStringLiteral("Files.zip could not be made: ");
+    QTest::newRow("listed file is a dangling link")
+        << "dangling" << QStringLiteral("Files.zip could not be made: ");
+}
+
+void ZipAndComposeTest::archiverFailures()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, messageStart);
+
+    Window w(failure != "missing");
+    if (failure == "one deleted" && !builtArchiverPresent())
+        QSKIP("The classic archiver skips a missing file and still succeeds");
+    const QString kept = w.addFile(QStringLiteral("kept.txt"), "kept");
+    if (failure == "deleted" || failure == "dangling")
+        w.form.listView1()->remove(1);
+    if (failure != "missing") {
+        const QString gone = w.addFile(QStringLiteral("gone.txt"), "gone");
+        QFile::remove(gone);
+        if (failure == "dangling")
+            QVERIFY(QFile::link(w.filesFolder() + "/nowhere", gone));
+    }
+    w.form.listView2()->append(QStringLiteral("ann@example.org"));
+
+    QString shown;
+    w.services.dialogs.expectMessage(QString()); // any text; checked below
+    w.click();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(w.services.dialogs.shown().size(), 1);
+    shown = w.services.dialogs.shown().at(0).text;
+    QVERIFY2(shown.startsWith(messageStart), qPrintable(shown));
+    QVERIFY2(shown.size() > QStringLiteral("Files.zip could not be made: ").size(),
+             qPrintable(shown));
+    if (failure == "missing")
+        QVERIFY2(shown.contains("missing beside the program"), qPrintable(shown));
+    QVERIFY(messageFiles(w.services.draftsFolder()).isEmpty());
+    QVERIFY(!QFileInfo::exists(w.archivePath()));
+    w.verifyReset();
+}
+
+void ZipAndComposeTest::failureAtEachCall_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QList<int>>("boxes");
+    QTest::addColumn<QStringList>("displayedTo");
+
+    const QStringList all = {"ann@example.org", "bob@example.org", "cy@example.org"};
+    const QStringList skipped = {"ann@example.org", "cy@example.org"};
+    // A failed creation keeps the previous application object, which still works.
+    QTest::newRow("152 create application") << 152 << QList<int>{152} << all;
+    // A failed CreateItem leaves no item: every later call of that recipient fails too.
+    QTest::newRow("154 create item") << 154 << QList<int>{154, 156, 158, 160, 162, 164} << skipped;
+    QTest::newRow("156 subject") << 156 << QList<int>{156} << all;
+    QTest::newRow("158 to") << 158 << QList<int>{158}
+                            << QStringList{"ann@example.org", "", "cy@example.org"};
+    QTest::newRow("160 body") << 160 << QList<int>{160} << all;
+    QTest::newRow("162 attachment") << 162 << QList<int>{162} << all;
+    QTest::newRow("164 display") << 164 << QList<int>{164} << skipped;
+}
+
+void ZipAndComposeTest::failureAtEachCall()
+{
+    QFETCH(int, line);
+    QFETCH(QList<int>, boxes);
+    QFETCH(QStringList, displayedTo);
+
+    Window w;
+    ScriptedMailComponent mail;
+    mail.failingLine = line;
+    mail.failingRecipient = 2;
+    w.services.services().mail = &mail;
+    w.addFile(QStringLiteral("a.txt"), "a");
+    for (const QString& address : {"ann@example.org", "bob@example.org", "cy@example.org"})
+        w.form.listView2()->append(address);
+    for (int box : boxes) {
+        const QString description =
+            box == line ? QStringLiteral("Injected failure at %1").arg(line)
+                        : QStringLiteral("Object variable or With block variable not set");
+        w.services.dialogs.expectApplicationError(ApplicationErrorText(description, Location, box));
+    }
+    w.services.dialogs.expectMessage(QStringLiteral("Done."));
+
+    w.click();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QStringList to;
+    for (const auto& shown : mail.displayed) {
+        to << shown.to;
+        // The component's copy outlives the archive, which is gone by now.
+        if (!(line == 162 && shown.to == "bob@example.org"))
+            QCOMPARE(shown.attachmentContents.size(), 1);
+    }
+    QCOMPARE(to, displayedTo);
+    QVERIFY(!QFileInfo::exists(w.archivePath()));
+}
+
+void ZipAndComposeTest::secondClickDuringRunDoesNothing()
+{
+    Window w;
+    ScriptedMailComponent mail;
+    w.services.services().mail = &mail;
+    w.addFile(QStringLiteral("a.txt"), "a");
+    w.form.listView2()->append(QStringLiteral("ann@example.org"));
+    int secondClicks = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (secondClicks++ < 3)
+            w.click(); // would show a second "Done." and compose again if it ran
+    });
+    clicker.start(0);
+    w.services.dialogs.expectMessage(QStringLiteral("Done."));
+
+    w.click();
+
+    QVERIFY(secondClicks > 0);
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(w.services.dialogs.shown().size(), 1);
+    QCOMPARE(mail.displayed.size(), 1);
+}
+
+void ZipAndComposeTest::archiveFolderFallsBackToCache()
+{
+    TestServices services;
+    QCOMPARE(Archiver::archiveFolder(), services.appFolder());
+    QVERIFY(QDir(services.appFolder())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    // Nobody, root included, can create files in /proc.
+    AppFolder::setOverride(QStringLiteral("/proc"));
+    QCOMPARE(Archiver::archiveFolder(),
+             QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    QVERIFY(QFileInfo(Archiver::archiveFolder()).isDir());
+}
