@@ -43,9 +43,8 @@ void connectFileList(Form1& form, Services& s)
                      [gestures] { Quietly([&] { gestures->ListView1_MouseUp(); }); });
     QObject::connect(list, &ListView::entryDoubleClicked, &form,
                      [gestures] { Quietly([&] { gestures->ListView1_DblClick(); }); });
-    QObject::connect(list, &ListView::keyPressed, &form, [gestures](int key) {
-        Quietly([&] { gestures->ListView1_KeyDown(key); });
-    });
+    QObject::connect(list, &ListView::keyPressed, &form,
+                     [gestures](int key) { Quietly([&] { gestures->ListView1_KeyDown(key); }); });
     QObject::connect(list, &ListView::dragOver, &form,
                      [gestures](const QMimeData* data, bool* accept) {
                          *accept = false;

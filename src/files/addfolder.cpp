@@ -52,8 +52,8 @@ void PushButton1_Click(Form1& form, Services& s)
 
     QString chosen;
     p.run(104, [&] {
-        chosen = s.folderBrowser->browseForFolder(FolderPrompt,
-                                                  s.settings->read(Settings::LastFolder));
+        chosen =
+            s.folderBrowser->browseForFolder(FolderPrompt, s.settings->read(Settings::LastFolder));
     });
     if (p.test(106, [&] { return chosen.isEmpty(); }))
         return;

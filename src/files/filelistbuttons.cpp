@@ -23,7 +23,8 @@ void PushButton4_Click(Form1& form, Services& s)
                        CommonDialog::Explorer | CommonDialog::LongNames;
     });
     p.run(108, [&] {
-        dialog.DialogTitle = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
+        dialog.DialogTitle =
+            QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
     });
     p.run(110, [&] { dialog.Filter = QStringLiteral("All Files (*.*)|*.*"); });
     bool tooMany = false;

@@ -10,8 +10,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-FileListGestures::FileListGestures(Form1& form, Desktop& desktop)
-    : m_form(form), m_desktop(desktop)
+FileListGestures::FileListGestures(Form1& form, Desktop& desktop) : m_form(form), m_desktop(desktop)
 {
 }
 

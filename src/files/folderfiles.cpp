@@ -35,7 +35,7 @@ bool MatchesPattern(QStringView name, QStringView pattern)
         return true;
     qsizetype n = 0;
     qsizetype p = 0;
-    qsizetype star = -1; // the pattern position after the last "*" met
+    qsizetype star = -1;  // the pattern position after the last "*" met
     qsizetype resume = 0; // the name position that "*" has swallowed up to
     while (n < name.size()) {
         if (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) {

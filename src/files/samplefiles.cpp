@@ -48,8 +48,8 @@ bool ListHasItem(const ListView& list, const QString& text)
 
 void AddSampleFiles(ListView& list, Services& s)
 {
-    const QString record = UnscrambleText(
-        s.settings->read(Settings::Snapshot, AbsentRecord), ScramblingKey);
+    const QString record =
+        UnscrambleText(s.settings->read(Settings::Snapshot, AbsentRecord), ScramblingKey);
     const QStringList parts = record.isEmpty() ? QStringList() : record.split(RecordSeparator);
     for (const QString& path : parts) {
         if (!Main::FileIsPresent(path) || ListHasItem(list, path))

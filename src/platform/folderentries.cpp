@@ -25,8 +25,8 @@ struct FolderEntries::Open
         struct stat info
         {
         };
-        type = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 ? int(info.st_mode & S_IFMT)
-                                                                     : 0;
+        type =
+            ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 ? int(info.st_mode & S_IFMT) : 0;
         return type;
     }
 };
