@@ -51,7 +51,8 @@ constexpr qsizetype LeadingSeparators = 1;
 
 QString collapseDoubledSeparators(const QString& text, QChar sep)
 {
-    if (!text.contains(QString(2, sep)))
+    const QChar doubled[] = {sep, sep};
+    if (!text.contains(QStringView(doubled, 2)))
         return text;
     QString result;
     result.reserve(text.size());

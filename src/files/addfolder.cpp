@@ -13,13 +13,24 @@
 #include "services.h"
 #include "settings.h"
 
+#include <QStringBuilder>
+
 namespace {
 const QString ExtensionPrompt =
     QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, "
                    "doc for all doc files, etc.)");
 const QString FolderPrompt = QStringLiteral("Please select folder:");
-// Hidden + archive: an ordinary hidden file. Other hidden files pass.
-constexpr int HiddenArchive = FileAttributes::Hidden | FileAttributes::Archive;
+// Whether a name that ListFolderFiles has just given may be added. The listing found
+// it to be an openable file, and no event runs before it is added, so that answer
+// stands. Files that are exactly hidden + archive (ordinary hidden files) are left
+// out; only a hidden name can have that value, so only such files are read again.
+bool isAddable(const QString& path)
+{
+    constexpr int HiddenArchive = FileAttributes::Hidden | FileAttributes::Archive;
+    if (!FileAttributes::isHidden(path))
+        return true;
+    return FileIsOpenable(path) && FileAttributes::of(path) != HiddenArchive;
+}
 } // namespace
 
 void AddFolderFiles(Procedure& p, ListView& list, const QString& folder, const QString& pattern)
@@ -27,15 +38,19 @@ void AddFolderFiles(Procedure& p, ListView& list, const QString& folder, const Q
     const QString separator = Main::separator();
     const QStringList names =
         p.value<QStringList>(122, [&] { return ListFolderFiles(folder, pattern); });
+    // The folder's files join the list together, one change of the list per folder.
+    QStringList added;
     for (const QString& name : names) {
         if (p.test(126, [&] { return name.startsWith(QLatin1Char('~')); }))
             continue;
-        const QString path = p.value<QString>(128, [&] { return folder + separator + name; });
+        const QString path =
+            p.value<QString>(128, [&] { return QString(folder % separator % name); });
         p.run(132, [&] {
-            if (FileIsOpenable(path) && FileAttributes::of(path) != HiddenArchive)
-                list.append(Main::NormalizeBackslashes(path));
+            if (isAddable(path))
+                added << Main::NormalizeBackslashes(path);
         });
     }
+    p.run(132, [&] { list.append(added); });
 }
 
 void PushButton1_Click(Form1& form, Services& s)

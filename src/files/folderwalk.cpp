@@ -6,11 +6,18 @@
 #include "folderfiles.h"
 #include "procedure.h"
 
+#include <optional>
 #include <QFile>
+#include <QStringBuilder>
 
 namespace {
 const QString Location =
     QStringLiteral("in OrvennaTitle2021/08/31.AddFolder.GetSubDirectories2016 ");
+
+// Hidden + system folders, and such folders that are links.
+constexpr int HiddenSystemFolder =
+    FileAttributes::Directory | FileAttributes::System | FileAttributes::Hidden;
+constexpr int HiddenSystemFolderLink = HiddenSystemFolder | FileAttributes::ReparsePoint;
 
 bool withinPathLimit(const QString& path)
 {
@@ -23,48 +30,38 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs)
     FolderWalk(dialogs).getSubDirectories(folders, recurse);
 }
 
-// Hidden system folders (and such folders that are links) are left alone, except
-// the root. Throws when the folder cannot be examined.
-bool FolderWalk::isWalkable(const QString& folder) const
+// Hidden system folders (value 22, or 1046 as links) other than the root are not
+// walked. Both values hold the hidden bit, so only hidden names are read further.
+bool FolderWalk::isHiddenSystemFolder(const QString& folder) const
 {
-    if (FileAttributes::isRootFolder(folder))
-        return true;
-    const int attributes = FileAttributes::of(folder);
-    return attributes != 22 && attributes != 1046;
+    if (!FileAttributes::isHidden(folder))
+        return false;
+    int attributes = 0;
+    try {
+        attributes = FileAttributes::of(folder);
+    } catch (const Failure&) {
+        return false; // reading its subfolders will meet the same failure
+    }
+    return (attributes == HiddenSystemFolder || attributes == HiddenSystemFolderLink) &&
+           !FileAttributes::isRootFolder(folder);
 }
 
-// Steps 108 to 116 for one folder: true when its subfolders are to be read. Before
-// the first reading in this call a failure shows the box and the next step runs;
-// afterwards it is thrown and handled like a failed reading.
-bool FolderWalk::examine(Procedure& p, bool readingBegan, const QString& folder)
+FolderWalk::Reading FolderWalk::readSubfolders(FolderEntries& entries, const QString& folder,
+                                               QStringList& into)
 {
-    const auto check = [&](int line, auto condition) {
-        return readingBegan ? bool(condition()) : p.test(line, condition);
-    };
-    if (!check(108, [&] { return Main::IsFolder(folder); }))
-        return false;
-    if (!check(110, [&] { return withinPathLimit(folder); }))
-        return false;
-    m_yield(); // 114
-    return check(116, [&] { return isWalkable(folder); });
-}
-
-FolderWalk::Reading FolderWalk::readSubfolders(const QString& folder, QStringList& into)
-{
-    FolderEntries entries(folder);
     if (!m_entered.insert(entries.identity()).second)
         return Reading::AlreadyWalked;
     const QString separator = Main::separator();
     while (entries.next()) {
         if (!entries.isFolder())
             continue;
-        m_yield(); // 120
+        m_yield(); // each subfolder read
         const QByteArrayView name = entries.name();
         if (name.size() > FolderEntries::MaxNameBytes || HasUnsafeChars(name))
             continue;
         if (name == ".." || name == ".")
             continue;
-        into << folder + *NameText(name) + separator;
+        into << QString(folder % *NameText(name) % separator);
     }
     return Reading::Done;
 }
@@ -73,14 +70,25 @@ void FolderWalk::getSubDirectories(QStringList& folders, bool recurse)
 {
     Procedure p(m_dialogs, Location);
     QStringList newList;
-    bool readingBegan = false;
     const QStringList walked = folders;
     for (const QString& folder : walked) {
+        if (!withinPathLimit(folder))
+            continue;
+        m_yield(); // each folder examined
         try {
-            if (!examine(p, readingBegan, folder))
+            // Opening it as a folder is the folder test: what does not open as one,
+            // or no longer exists, is skipped and stays listed.
+            std::optional<FolderEntries> entries;
+            try {
+                entries.emplace(folder);
+            } catch (const Failure& failure) {
+                if (failure.number() == Failure::PathNotFound)
+                    continue;
+                throw;
+            }
+            if (isHiddenSystemFolder(folder))
                 continue;
-            readingBegan = true;
-            if (readSubfolders(folder, newList) == Reading::AlreadyWalked)
+            if (readSubfolders(*entries, folder, newList) == Reading::AlreadyWalked)
                 folders.removeOne(folder);
         } catch (const Failure& failure) {
             if (failure.number() == Failure::PermissionDenied ||
@@ -95,10 +103,8 @@ void FolderWalk::getSubDirectories(QStringList& folders, bool recurse)
         p.run(150, [&] { getSubDirectories(newList, true); });
 
     for (const QString& folder : std::as_const(newList)) {
-        if (!p.test(154, [&] { return Main::IsFolder(folder); }))
-            continue;
-        m_yield(); // 156
-        if (p.test(158, [&] { return isWalkable(folder); }))
+        m_yield(); // each folder examined again
+        if (Main::IsFolder(folder) && !isHiddenSystemFolder(folder))
             p.run(160, [&] { folders << folder; });
     }
 }

@@ -8,15 +8,6 @@
 
 namespace FileAttributes {
 namespace {
-bool nameIsHidden(const QString& path)
-{
-    qsizetype end = path.size();
-    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
-        --end;
-    const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end - 1) + 1;
-    const QStringView name = QStringView(path).mid(start, end - start);
-    return name.startsWith(QLatin1Char('.')) && name != u"." && name != u"..";
-}
 
 int typeBits(mode_t mode)
 {
@@ -26,6 +17,16 @@ int typeBits(mode_t mode)
 }
 } // namespace
 
+bool isHidden(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end - 1) + 1;
+    const QStringView name = QStringView(path).mid(start, end - start);
+    return name.startsWith(QLatin1Char('.')) && name != u"." && name != u"..";
+}
+
 int of(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -34,7 +35,7 @@ int of(const QString& path)
     };
     if (::lstat(name.constData(), &link) != 0)
         throwSystemError(errno);
-    int attributes = nameIsHidden(path) ? Hidden : 0;
+    int attributes = isHidden(path) ? Hidden : 0;
     struct stat target = link;
     if (S_ISLNK(link.st_mode)) {
         attributes |= ReparsePoint;

@@ -18,6 +18,10 @@ enum Bit : int
     ReparsePoint = 1024,
 };
 
+// True when the last name of path (a trailing separator is allowed) counts as hidden:
+// it starts with "." and is not "." or "..". Reads nothing from the disk.
+bool isHidden(const QString& path);
+
 // The attribute value of the file or folder at path (a trailing separator is allowed).
 // Throws Failure 76 when the path does not exist, 70 when the system refuses.
 int of(const QString& path);

@@ -3,44 +3,31 @@
 #include "systemerror.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <dirent.h>
 #include <fcntl.h>
 #include <QFile>
 #include <sys/stat.h>
+#include <unistd.h>
 
-struct FolderEntries::Open
+namespace {
+const dirent64* record(const char* entry)
 {
-    DIR* dir = nullptr;
-    const dirent* entry = nullptr;
-    // The current entry's file type after links, resolved on first use; -1 when not
-    // yet known, 0 when the entry could not be examined.
-    mutable int type = -1;
+    return reinterpret_cast<const dirent64*>(entry);
+}
+} // namespace
 
-    int resolvedType() const
-    {
-        if (type >= 0)
-            return type;
-        if (entry->d_type == DT_DIR)
-            return type = S_IFDIR;
-        struct stat info
-        {
-        };
-        type =
-            ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 ? int(info.st_mode & S_IFMT) : 0;
-        return type;
-    }
-};
-
-FolderEntries::FolderEntries(const QString& folder) : m_open(std::make_unique<Open>())
+FolderEntries::FolderEntries(const QString& folder)
 {
-    m_open->dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!m_open->dir)
+    m_descriptor =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_descriptor < 0)
         throwSystemError(errno);
 }
 
 FolderEntries::~FolderEntries()
 {
-    ::closedir(m_open->dir);
+    ::close(m_descriptor);
 }
 
 FolderIdentity FolderEntries::identity() const
@@ -48,36 +35,61 @@ FolderIdentity FolderEntries::identity() const
     struct stat info
     {
     };
-    if (::fstat(::dirfd(m_open->dir), &info) != 0)
+    if (::fstat(m_descriptor, &info) != 0)
         throwSystemError(errno);
     return {quint64(info.st_dev), quint64(info.st_ino)};
 }
 
 bool FolderEntries::next()
 {
-    errno = 0;
-    m_open->entry = ::readdir(m_open->dir);
-    m_open->type = -1;
-    if (!m_open->entry && errno != 0)
-        throwSystemError(errno);
-    return m_open->entry != nullptr;
+    m_type = -1;
+    if (m_entry)
+        m_offset += record(m_entry)->d_reclen;
+    if (m_offset >= m_filled) {
+        m_filled = ::getdents64(m_descriptor, m_block, sizeof m_block);
+        m_offset = 0;
+        if (m_filled < 0)
+            throwSystemError(errno);
+    }
+    m_entry = m_filled > 0 ? m_block + m_offset : nullptr;
+    return m_entry != nullptr;
 }
 
 QByteArrayView FolderEntries::name() const
 {
-    return QByteArrayView(m_open->entry->d_name);
+    return QByteArrayView(record(m_entry)->d_name);
 }
 
+unsigned char FolderEntries::entryType() const
+{
+    return record(m_entry)->d_type;
+}
+
+int FolderEntries::resolvedType() const
+{
+    if (m_type >= 0)
+        return m_type;
+    struct stat info
+    {
+    };
+    const bool examined = ::fstatat(m_descriptor, record(m_entry)->d_name, &info, 0) == 0;
+    m_type = examined ? int(info.st_mode & S_IFMT) : 0;
+    return m_type;
+}
+
+// The listing's own type answers for everything but links and unknown types.
 bool FolderEntries::isFolder() const
 {
-    const unsigned char known = m_open->entry->d_type;
-    if (known == DT_REG || known == DT_FIFO || known == DT_SOCK || known == DT_CHR ||
-        known == DT_BLK)
-        return false;
-    return m_open->resolvedType() == S_IFDIR;
+    const unsigned char type = entryType();
+    if (type == DT_DIR)
+        return true;
+    return (type == DT_LNK || type == DT_UNKNOWN) && resolvedType() == S_IFDIR;
 }
 
 bool FolderEntries::isRegularFile() const
 {
-    return m_open->resolvedType() == S_IFREG;
+    const unsigned char type = entryType();
+    if (type == DT_REG)
+        return true;
+    return (type == DT_LNK || type == DT_UNKNOWN) && resolvedType() == S_IFREG;
 }

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <compare>
-#include <memory>
 #include <QByteArrayView>
 #include <QString>
 
@@ -15,7 +14,7 @@ struct FolderIdentity
 };
 
 // The entries of one open folder, one at a time, in the order the system lists them
-// ("." and ".." included).
+// ("." and ".." included). Meant for the stack: it holds its own read buffer.
 class FolderEntries
 {
 public:
@@ -23,7 +22,8 @@ public:
     static constexpr int MaxPathBytes = PATH_MAX;
     static constexpr int MaxNameBytes = NAME_MAX;
 
-    // Throws Failure 70 when the system refuses, 76 when the folder does not exist.
+    // Opens the folder, links followed. Throws Failure 70 when the system refuses,
+    // 76 when the path does not exist or is not a folder.
     explicit FolderEntries(const QString& folder);
     ~FolderEntries();
     FolderEntries(const FolderEntries&) = delete;
@@ -40,6 +40,17 @@ public:
     bool isRegularFile() const;
 
 private:
-    struct Open;
-    std::unique_ptr<Open> m_open;
+    unsigned char entryType() const;
+    int resolvedType() const;
+
+    int m_descriptor = -1;
+    // The system's records of the entries, filled a block at a time; kept inside the
+    // object so that opening a folder costs no allocation.
+    alignas(8) char m_block[16384];
+    long m_filled = 0;
+    long m_offset = 0;
+    const char* m_entry = nullptr;
+    // The current entry's file type after links, resolved on first use; -1 when not
+    // yet known, 0 when the entry could not be examined.
+    mutable int m_type = -1;
 };

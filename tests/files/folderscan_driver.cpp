@@ -11,9 +11,19 @@
 #include "wiring.h"
 
 #include <cstdio>
+#include <ctime>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <sys/resource.h>
+
+namespace {
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -31,14 +41,16 @@ int main(int argc, char* argv[])
     test.dialogs.expectInput(QString(), QStringLiteral("*"));
     test.folderBrowser.answers << QString::fromLocal8Bit(argv[1]);
     QElapsedTimer clock;
+    const double cpuBefore = cpuSeconds();
     clock.start();
     PushButton1_Click(form, test.services());
     const double seconds = clock.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
     QApplication::processEvents();
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("seconds=%.3f entries=%d peak_mb=%.1f\n", seconds, form.listView1()->count(),
-                usage.ru_maxrss / 1024.0);
+    std::printf("seconds=%.3f cpu_seconds=%.3f entries=%d peak_mb=%.1f\n", seconds, cpu,
+                form.listView1()->count(), usage.ru_maxrss / 1024.0);
     return test.dialogs.allShown() ? 0 : 1;
 }
