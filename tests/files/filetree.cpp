@@ -1,6 +1,7 @@
 #include "filetree.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 #include <sys/fsuid.h>
@@ -66,6 +67,17 @@ void FileTree::fifo(const QString& relative) const
 void FileTree::chmod(const QString& relative, int mode) const
 {
     QVERIFY(::chmod(encoded(path(relative)).constData(), mode_t(mode)) == 0);
+}
+
+QStringList systemOrder(const QString& folder, QDir::Filters kinds)
+{
+    QStringList names;
+    QDirIterator it(folder, kinds | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        names << it.fileName();
+    }
+    return names;
 }
 
 AsNobody::AsNobody()

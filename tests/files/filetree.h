@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,6 +28,10 @@ private:
     QTemporaryDir m_root;
     QList<QByteArray> m_rawFolders; // removed by hand: their names are not text
 };
+
+// The bare names of a folder's entries of the given kinds, in the order the system
+// lists them (read through Qt, independently of the code under test).
+QStringList systemOrder(const QString& folder, QDir::Filters kinds);
 
 // While it lives, file access on this thread is checked as the user "nobody", so
 // folders that deny access do deny it even when the tests run as root. As an ordinary

@@ -6,7 +6,6 @@
 #include "testservices.h"
 #include "tst_files.h"
 
-#include <QDirIterator>
 #include <QTest>
 #include <QTimer>
 
@@ -89,17 +88,12 @@ void AddFolderTest::addsOpenableFilesLevelByLevel()
     tree.file("B/b.txt");
 
     QStringList expected;
-    QDirIterator top(tree.path(), QDir::Files | QDir::Hidden);
-    while (top.hasNext()) {
-        const QString name = QFileInfo(top.next()).fileName();
+    for (const QString& name : systemOrder(tree.path(), QDir::Files | QDir::Hidden)) {
         if (!name.startsWith('~') && name != ".hidden" && name != "dangling.txt" && name != "pipe")
             expected << tree.path(name);
     }
-    QDirIterator level1(tree.path(), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (level1.hasNext()) { // A holds a.txt, B holds b.txt
-        const QString folder = level1.next();
-        expected << folder + "/" + level1.fileName().toLower() + ".txt";
-    }
+    for (const QString& folder : systemOrder(tree.path(), QDir::Dirs)) // A/a.txt, B/b.txt
+        expected << tree.path(folder + "/" + folder.toLower() + ".txt");
     expected << tree.path("A/A1/deep.txt");
 
     Window w;

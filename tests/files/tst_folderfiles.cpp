@@ -2,7 +2,6 @@
 #include "folderfiles.h"
 #include "tst_files.h"
 
-#include <QDirIterator>
 #include <QTest>
 
 void FolderFilesTest::emptyFolderOrNoMatchGivesNoNames()
@@ -18,15 +17,10 @@ void FolderFilesTest::manyFilesInListingOrder()
     FileTree tree;
     for (int i = 1; i <= 130; ++i)
         tree.file(QStringLiteral("file %1.txt").arg(i));
-    QStringList systemOrder;
-    QDirIterator it(tree.path(), QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        systemOrder << it.fileName();
-    }
-    QCOMPARE(systemOrder.size(), 130);
-    QCOMPARE(ListFolderFiles(tree.path(), "*.*"), systemOrder);
-    QCOMPARE(ListFolderFiles(tree.path() + "/", "*.*"), systemOrder);
+    const QStringList listed = systemOrder(tree.path(), QDir::Files);
+    QCOMPARE(listed.size(), 130);
+    QCOMPARE(ListFolderFiles(tree.path(), "*.*"), listed);
+    QCOMPARE(ListFolderFiles(tree.path() + "/", "*.*"), listed);
 }
 
 void FolderFilesTest::starDotStarTakesEveryFileButNothingElse()

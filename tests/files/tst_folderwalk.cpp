@@ -3,7 +3,6 @@
 #include "scripteddialogs.h"
 #include "tst_files.h"
 
-#include <QDirIterator>
 #include <QTest>
 #include <QTimer>
 
@@ -17,18 +16,6 @@ QStringList walk(const QString& start)
     if (!dialogs.shown().isEmpty())
         qWarning("the walk showed a box: %s", qPrintable(dialogs.shown().first().text));
     return folders;
-}
-
-// The subfolders' names in the order the system lists them.
-QStringList listed(const QString& folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    while (it.hasNext()) {
-        it.next();
-        names << it.fileName();
-    }
-    return names;
 }
 
 QStringList below(const FileTree& tree, const QStringList& relative)
@@ -61,7 +48,7 @@ void FolderWalkTest::breadthFirstInListingOrder()
     while (!level.isEmpty()) {
         QStringList next;
         for (const QString& parent : level) {
-            for (const QString& name : listed(tree.path(parent)))
+            for (const QString& name : systemOrder(tree.path(parent), QDir::Dirs | QDir::Hidden))
                 next << (parent.isEmpty() ? name : parent + QLatin1Char('/') + name);
         }
         expected << next;

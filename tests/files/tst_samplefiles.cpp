@@ -1,4 +1,5 @@
 #include "filelisthandlers.h"
+#include "filetree.h"
 #include "form1.h"
 #include "listview.h"
 #include "samplefiles.h"
@@ -8,7 +9,6 @@
 #include "tst_files.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -32,9 +32,8 @@ struct Window
     QStringList samplePaths() const
     {
         QStringList paths;
-        QDirIterator it(sampleFolder(), QDir::Files | QDir::Hidden);
-        while (it.hasNext())
-            paths << it.next();
+        for (const QString& name : systemOrder(sampleFolder(), QDir::Files | QDir::Hidden))
+            paths << sampleFolder() + "/" + name;
         return paths;
     }
     QString snapshot() const { return test.settings->read(Settings::Snapshot, "(unset)"); }
