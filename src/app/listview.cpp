@@ -59,6 +59,17 @@ void ListView::append(const QString& text)
     setEntryText(new QTreeWidgetItem(this), text);
 }
 
+void ListView::append(const QStringList& texts)
+{
+    QList<QTreeWidgetItem*> items;
+    items.reserve(texts.size());
+    for (const QString& text : texts) {
+        items << new QTreeWidgetItem();
+        items.last()->setText(0, text);
+    }
+    addTopLevelItems(items);
+}
+
 int ListView::count() const
 {
     return topLevelItemCount();

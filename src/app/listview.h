@@ -17,6 +17,8 @@ public:
     void setColumnWidthTwips(int twips);
 
     void append(const QString& text);
+    // Appends many entries at once, in order: one change of the list instead of one each.
+    void append(const QStringList& texts);
     int count() const;
     QString text(int position) const;
     void setText(int position, const QString& text);

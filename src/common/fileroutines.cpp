@@ -41,19 +41,25 @@ bool IsFolder(const QString& path)
 }
 
 namespace {
+// Windows paths that start with two separators name a network share, so a leading
+// run keeps two; on POSIX any leading run means the root, the same as one.
+#ifdef Q_OS_WIN
+constexpr qsizetype LeadingSeparators = 2;
+#else
+constexpr qsizetype LeadingSeparators = 1;
+#endif
+
 QString collapseDoubledSeparators(const QString& text, QChar sep)
 {
-    const QString doubled(2, sep);
+    const QChar doubled[] = {sep, sep};
+    if (!text.contains(QStringView(doubled, 2)))
+        return text;
     QString result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        if (text.mid(i, 2) == doubled) {
-            result += sep;
-            i += 2;
-        } else {
-            result += text.at(i);
-            ++i;
-        }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        result += text.at(i);
+        if (text.at(i) == sep && i + 1 < text.size() && text.at(i + 1) == sep)
+            ++i; // the pair counts once; a third separator starts a new pair
     }
     return result;
 }
@@ -67,10 +73,7 @@ QString NormalizeBackslashes(const QString& path)
     qsizetype rest = 1;
     while (rest < path.size() && path.at(rest) == sep)
         ++rest;
-    // A leading "\\" starts a network share on Windows and is kept. Where the separator
-    // is "/", a leading separator is the root, and "//" would only be another spelling of it.
-    const QString lead = sep == QLatin1Char('\\') ? QString(2, sep) : QString(sep);
-    return lead + collapseDoubledSeparators(path.mid(rest), sep);
+    return QString(LeadingSeparators, sep) + collapseDoubledSeparators(path.mid(rest), sep);
 }
 
 QString FileNamePart(const QString& path)

@@ -15,8 +15,9 @@ bool FileIsPresent(const QString& path);
 // True when path names an existing folder (links followed). Failures give false.
 bool IsFolder(const QString& path);
 
-// Collapses doubled separators in a composed path. A leading run of separators becomes
-// two where that spells a network share (Windows), one where the separator is "/". Pure.
+// Collapses doubled separators (a run of three becomes two). A leading run of
+// separators becomes exactly two on Windows, which keeps share paths intact, and one
+// on POSIX, where it only means the root. Pure.
 QString NormalizeBackslashes(const QString& path);
 
 // The text after the last separator, or all of path when it holds none.

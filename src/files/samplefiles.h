@@ -1,6 +1,16 @@
 #pragma once
 
+#include <QString>
+
+class ListView;
 struct Services;
 
 // Records the files of the sample folder, scrambled, in the "Snapshot" setting.
 void RecordSampleFiles(Services& services);
+
+// Appends the recorded sample files that still exist and are not listed yet, then
+// offers to open the sample folder. Failures are thrown to the caller.
+void AddSampleFiles(ListView& list, Services& services);
+
+// True when some entry's text equals text exactly (case-sensitive).
+bool ListHasItem(const ListView& list, const QString& text);
