@@ -1,0 +1,278 @@
+#include "pipeline.h"
+
+#include "piececompressor.h"
+#include "zipfailure.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <unistd.h>
+
+namespace ziptool {
+
+namespace {
+
+// Every piece of input and output buffer is at most this, so the memory a run needs is
+// about twice the piece size per slot, whatever the files.
+constexpr unsigned MaxSlots = 12;
+
+class OpenFile
+{
+public:
+    explicit OpenFile(const std::filesystem::path& path)
+        : m_path(path), m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
+    {
+        if (m_fd < 0)
+            throw readFailure(path, errno);
+        struct stat status
+        {
+        };
+        if (::fstat(m_fd, &status) != 0)
+            throw readFailure(path, errno);
+        if (!S_ISREG(status.st_mode))
+            throw readFailure(path, "it is not a regular file");
+        m_facts = FileFacts::of(status);
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    ~OpenFile() { ::close(m_fd); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    const FileFacts& facts() const { return m_facts; }
+
+    // Reads up to size bytes; fewer only at the end of the file.
+    size_t read(uint8_t* into, size_t size)
+    {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(m_fd, into + done, size - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw readFailure(m_path, errno);
+            if (got == 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        return done;
+    }
+
+    [[noreturn]] void changedSize() const
+    {
+        throw readFailure(m_path, "it changed size while it was being read");
+    }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd;
+    FileFacts m_facts;
+};
+
+} // namespace
+
+PipelineSettings defaultSettings()
+{
+    PipelineSettings settings;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    settings.slots = std::min(MaxSlots, 2 * cores + 2);
+    settings.workers = std::min(cores, settings.slots - 1);
+    return settings;
+}
+
+Pipeline::Pipeline(const std::vector<PlannedEntry>& plan, const PipelineSettings& settings)
+    : m_plan(plan), m_settings(settings)
+{
+    for (unsigned i = 0; i < settings.slots; ++i) {
+        m_pieces.push_back(std::make_unique<Piece>());
+        m_free.push_back(m_pieces.back().get());
+    }
+    for (unsigned i = 0; i < settings.workers; ++i)
+        m_compressors.push_back(std::make_unique<PieceCompressor>(settings.level));
+    try {
+        for (auto& compressor : m_compressors)
+            m_threads.emplace_back([this, c = compressor.get()] { work(*c); });
+        m_threads.emplace_back([this] { readAll(); });
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+Pipeline::~Pipeline()
+{
+    stop();
+}
+
+void Pipeline::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+}
+
+Piece* Pipeline::acquire()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_stopping || !m_free.empty(); });
+    if (m_stopping)
+        return nullptr;
+    Piece* piece = m_free.back();
+    m_free.pop_back();
+    lock.unlock();
+    piece->entry = nullptr;
+    piece->method.reset();
+    piece->first = piece->last = piece->deflated = piece->done = false;
+    piece->facts = {};
+    piece->inputSize = piece->outputSize = 0;
+    piece->failure = nullptr;
+    piece->crc = 0;
+    return piece;
+}
+
+void Pipeline::publish(Piece* piece, bool needsDeflate)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        piece->done = !needsDeflate;
+        m_inOrder.push_back(piece);
+        if (needsDeflate)
+            m_toDeflate.push_back(piece);
+    }
+    m_changed.notify_all();
+}
+
+void Pipeline::readAll()
+{
+    for (const PlannedEntry& entry : m_plan)
+        if (!(entry.isFolder ? readFolder(entry) : readFile(entry)))
+            break;
+    std::lock_guard lock(m_mutex);
+    m_readingDone = true;
+    m_changed.notify_all();
+}
+
+bool Pipeline::readFolder(const PlannedEntry& entry)
+{
+    Piece* piece = acquire();
+    if (!piece)
+        return false;
+    piece->entry = &entry;
+    piece->first = piece->last = true;
+    piece->facts = entry.facts;
+    publish(piece, false);
+    return true;
+}
+
+bool Pipeline::readFile(const PlannedEntry& entry)
+{
+    Piece* piece = acquire();
+    if (!piece)
+        return false;
+    try {
+        OpenFile file(entry.source);
+        const uint64_t size = file.facts().size;
+        const auto method = std::make_shared<std::atomic<Method>>(Method::Undecided);
+        for (uint64_t offset = 0;;) {
+            if (!piece->input)
+                piece->input.reset(new uint8_t[m_settings.pieceSize]);
+            const auto wanted =
+                static_cast<size_t>(std::min<uint64_t>(m_settings.pieceSize, size - offset));
+            piece->inputSize = file.read(piece->input.get(), wanted);
+            uint8_t beyond;
+            const bool last = offset + wanted == size;
+            if (piece->inputSize != wanted || (last && file.read(&beyond, 1) != 0))
+                file.changedSize();
+            piece->entry = &entry;
+            piece->method = method;
+            piece->facts = file.facts();
+            piece->first = offset == 0;
+            piece->last = last;
+            publish(piece, true);
+            if (last)
+                return true;
+            offset += wanted;
+            if (!(piece = acquire()))
+                return false;
+        }
+    } catch (...) {
+        piece->failure = std::current_exception();
+        publish(piece, false);
+        return false;
+    }
+}
+
+void Pipeline::work(PieceCompressor& compressor)
+{
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopping || !m_toDeflate.empty(); });
+        if (m_stopping)
+            return;
+        Piece* piece = m_toDeflate.front();
+        m_toDeflate.pop_front();
+        lock.unlock();
+        try {
+            deflate(*piece, compressor);
+        } catch (...) {
+            piece->failure = std::current_exception();
+        }
+        lock.lock();
+        piece->done = true;
+        lock.unlock();
+        m_changed.notify_all();
+    }
+}
+
+void Pipeline::deflate(Piece& piece, PieceCompressor& compressor)
+{
+    piece.crc = static_cast<uint32_t>(libdeflate_crc32(0, piece.input.get(), piece.inputSize));
+    std::atomic<Method>& method = *piece.method;
+    if (method == Method::Stored)
+        return;
+    const bool incompressible = compressor.looksIncompressible(piece.input.get(), piece.inputSize);
+    if (piece.first && (incompressible || piece.inputSize == 0)) {
+        method = Method::Stored;
+        return;
+    }
+    if (!piece.output)
+        piece.output.reset(new uint8_t[PieceCompressor::outputBound(m_settings.pieceSize)]);
+    piece.outputSize = compressor.deflatePiece(piece.input.get(), piece.inputSize, piece.last,
+                                               incompressible, piece.output.get());
+    piece.deflated = true;
+    if (piece.first) {
+        const bool shrinks = piece.outputSize < piece.inputSize;
+        method = shrinks ? Method::Deflated : Method::Stored;
+        piece.deflated = shrinks;
+    }
+}
+
+Piece* Pipeline::next()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock,
+                   [this] { return m_inOrder.empty() ? m_readingDone : m_inOrder.front()->done; });
+    if (m_inOrder.empty())
+        return nullptr;
+    Piece* piece = m_inOrder.front();
+    m_inOrder.pop_front();
+    if (piece->failure)
+        std::rethrow_exception(piece->failure);
+    return piece;
+}
+
+void Pipeline::release(Piece* piece)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(piece);
+    }
+    m_changed.notify_all();
+}
+
+} // namespace ziptool
