@@ -98,7 +98,11 @@ void ZipTest::failureLeavesNothing()
     const QString archivePath = path(archive);
     const QString inputPath = input.startsWith('/') ? input : path(input);
     const bool archiveExisted = QFileInfo::exists(archivePath);
-    const Run run = runZip({archivePath, inputPath}, childSetup(Child(child)));
+    // A copy of the program in the open temporary folder: the build folder may be closed
+    // to an ordinary user.
+    const QString program = path(QStringLiteral("zip"));
+    QVERIFY(QFile::copy(zipProgram(), program));
+    const Run run = runZip({archivePath, inputPath}, childSetup(Child(child)), program);
 
     QCOMPARE(run.exitCode, exitCode);
     const QString expected =
@@ -120,7 +124,7 @@ void ZipTest::terminatedRunLeavesNothing()
     const QString archive = path(QStringLiteral("Files.zip"));
 
     QProcess zip;
-    zip.start(QStringLiteral(PARCELWICK_ZIP_TOOL), {archive, input});
+    zip.start(zipProgram(), {archive, input});
     QVERIFY(zip.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!leftoverTemporaries(path({})).isEmpty(), 20000);
     ::kill(pid_t(zip.processId()), SIGTERM);
@@ -140,7 +144,7 @@ void ZipTest::staleTemporaryIsRemoved()
 
     // Killed outright, the run cannot clean up after itself...
     QProcess zip;
-    zip.start(QStringLiteral(PARCELWICK_ZIP_TOOL), {archive, input});
+    zip.start(zipProgram(), {archive, input});
     QVERIFY(zip.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!leftoverTemporaries(path({})).isEmpty(), 20000);
     zip.kill();

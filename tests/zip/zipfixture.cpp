@@ -24,12 +24,18 @@ void stamp(const QString& path, int mode)
 
 } // namespace
 
-Run runZip(const QStringList& arguments, const std::function<void()>& childSetup)
+QString zipProgram()
+{
+    return QStringLiteral(PARCELWICK_ZIP_TOOL);
+}
+
+Run runZip(const QStringList& arguments, const std::function<void()>& childSetup,
+           const QString& program)
 {
     QProcess process;
     if (childSetup)
         process.setChildProcessModifier(childSetup);
-    process.start(QStringLiteral(PARCELWICK_ZIP_TOOL), arguments);
+    process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(300000))
         return run;

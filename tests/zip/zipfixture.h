@@ -22,9 +22,13 @@ struct Run
     QByteArray standardError;
 };
 
-// Runs zip with the arguments; childSetup runs in the child before the program starts
-// (to drop privileges or set a limit).
-Run runZip(const QStringList& arguments, const std::function<void()>& childSetup = {});
+// The archiver as built.
+QString zipProgram();
+
+// Runs zip (or a copy of it at program) with the arguments; childSetup runs in the child
+// before the program starts (to drop privileges or set a limit).
+Run runZip(const QStringList& arguments, const std::function<void()>& childSetup = {},
+           const QString& program = zipProgram());
 
 // Python's zipfile's reading of the archive (see inspect_archive.py); empty on failure,
 // with the reason in *error.
