@@ -3,7 +3,8 @@
 # same generated corpus of about 400 MB, taking turns, and prints the medians. Then measures
 # our peak memory on a 2 GB input. Run on demand:
 #
-#   bench/zip.sh [ROUNDS]            (default 3; BENCH_DIR sets the work folder)
+#   bench/zip.sh [ROUNDS]            (default 3; BENCH_DIR sets the work folder,
+#                                     BENCH_CORPUS a folder of real files to use instead)
 #
 # Last line: zip: ours_s=… infozip_s=… sevenzip_s=… time_ratio=… size_ratio=… vs7z_ratio=… peak_mb=…
 # (ratios are ours divided by the peer's, so smaller is better).
@@ -39,15 +40,16 @@ if [ "$(cat "$work/corpus.stamp" 2>/dev/null)" != "$generator_sum" ]; then
     "$work/zip_corpus" "$work/corpus"
     echo "$generator_sum" >"$work/corpus.stamp"
 fi
-input_bytes=$(du -sb "$work/corpus" | cut -f1)
-echo "corpus: $(find "$work/corpus" -type f | wc -l) files, $((input_bytes / 1000000)) MB" >&2
+corpus=$(realpath "${BENCH_CORPUS:-$work/corpus}")
+input_bytes=$(du -sbL "$corpus" | cut -f1)
+echo "corpus $corpus: $(find -L "$corpus" -type f | wc -l) files, $((input_bytes / 1000000)) MB" >&2
 
 # run NAME ARCHIVE COMMAND...: one timed run; appends "wall cpu peak_kb size" to NAME.runs.
 run() {
     local name=$1 archive=$2
     shift 2
     rm -f "$archive"
-    (cd "$work" && /usr/bin/time -f '%e %U %S %M' -o "$work/$name.time" "$@" >/dev/null)
+    (cd "$(dirname "$corpus")" && /usr/bin/time -f '%e %U %S %M' -o "$work/$name.time" "$@" >/dev/null)
     read -r wall user sys peak <"$work/$name.time"
     local size
     size=$(stat -c %s "$archive")
@@ -64,9 +66,10 @@ median() { # column of NAME.runs
 rm -f "$work"/*.runs
 for ((i = 1; i <= rounds; i++)); do
     echo "round $i of $rounds" >&2
-    run ours "$work/ours.zip" "$ours" "$work/ours.zip" corpus
-    run infozip "$work/infozip.zip" "$infozip" -q -r "$work/infozip.zip" corpus
-    run sevenzip "$work/7z.zip" 7zz a -tzip -mx=1 -mmt=2 "$work/7z.zip" corpus
+    name=$(basename "$corpus")
+    run ours "$work/ours.zip" "$ours" "$work/ours.zip" "$name"
+    run infozip "$work/infozip.zip" "$infozip" -q -r "$work/infozip.zip" "$name"
+    run sevenzip "$work/7z.zip" 7zz a -tzip -mx=1 -mmt=2 "$work/7z.zip" "$name"
 done
 
 # Peak memory on a 2 GB input: the mixed file of the corpus, over and over.
@@ -74,6 +77,8 @@ big="$work/big.img"
 if [ ! -f "$big" ] || [ "$big" -ot "$work/corpus.stamp" ]; then
     for _ in $(seq 14); do cat "$work/corpus/disk.img"; done >"$big"
 fi
+corpus=$big
+input_bytes=$(stat -c %s "$big")
 run big "$work/big.zip" "$ours" "$work/big.zip" big.img
 
 ours_s=$(median ours 1)

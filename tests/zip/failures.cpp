@@ -1,6 +1,7 @@
 #include "zipfixture.h"
 #include "ziptest.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -41,6 +42,22 @@ std::function<void()> childSetup(Child child)
 }
 
 } // namespace
+
+bool ZipTest::startLongRun(QProcess& zip, const QString& archive)
+{
+    // Zeros in a sparse file: made at once, and long enough to read that the run can be
+    // stopped half-way, once its temporary file is there.
+    QFile sparse(path(QStringLiteral("zeros.img")));
+    if (!sparse.open(QIODevice::WriteOnly) || !sparse.resize(qint64(8) << 30))
+        return false;
+    sparse.close();
+    zip.start(zipProgram(), {archive, sparse.fileName()});
+    QDeadlineTimer deadline(20000);
+    while (leftoverTemporaries(path({})).isEmpty() && zip.state() != QProcess::NotRunning &&
+           !deadline.hasExpired())
+        QTest::qWait(10);
+    return !leftoverTemporaries(path({})).isEmpty();
+}
 
 void ZipTest::failureLeavesNothing_data()
 {
@@ -115,18 +132,9 @@ void ZipTest::failureLeavesNothing()
 
 void ZipTest::terminatedRunLeavesNothing()
 {
-    // Zeros in a sparse file: quick to make, and long enough to read that the run can be
-    // stopped half-way.
-    const QString input = path(QStringLiteral("zeros.img"));
-    QFile sparse(input);
-    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(8) << 30));
-    sparse.close();
     const QString archive = path(QStringLiteral("Files.zip"));
-
     QProcess zip;
-    zip.start(zipProgram(), {archive, input});
-    QVERIFY(zip.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!leftoverTemporaries(path({})).isEmpty(), 20000);
+    QVERIFY(startLongRun(zip, archive));
     ::kill(pid_t(zip.processId()), SIGTERM);
     QVERIFY(zip.waitForFinished(20000));
     QCOMPARE(zip.exitStatus(), QProcess::CrashExit);
@@ -136,17 +144,10 @@ void ZipTest::terminatedRunLeavesNothing()
 
 void ZipTest::staleTemporaryIsRemoved()
 {
-    const QString input = path(QStringLiteral("zeros.img"));
-    QFile sparse(input);
-    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(8) << 30));
-    sparse.close();
-    const QString archive = path(QStringLiteral("Files.zip"));
-
     // Killed outright, the run cannot clean up after itself...
+    const QString archive = path(QStringLiteral("Files.zip"));
     QProcess zip;
-    zip.start(zipProgram(), {archive, input});
-    QVERIFY(zip.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!leftoverTemporaries(path({})).isEmpty(), 20000);
+    QVERIFY(startLongRun(zip, archive));
     zip.kill();
     QVERIFY(zip.waitForFinished(20000));
     QCOMPARE(leftoverTemporaries(path({})).size(), 1);

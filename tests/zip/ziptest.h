@@ -38,6 +38,8 @@ private slots:
 
 private:
     QString path(const QString& relative) const;
+    // Starts zip on a large input and waits until its temporary file is there.
+    bool startLongRun(class QProcess& zip, const QString& archive);
 
     std::unique_ptr<QTemporaryDir> m_folder;
 };
