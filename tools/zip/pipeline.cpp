@@ -13,8 +13,8 @@ namespace ziptool {
 
 namespace {
 
-// Every piece of input and output buffer is at most this, so the memory a run needs is
-// about twice the piece size per slot, whatever the files.
+// Each slot holds a piece's input and its deflated output, so a run needs at most about
+// twice the piece size per slot (192 MB with 8 MB pieces), however large the files are.
 constexpr unsigned MaxSlots = 12;
 
 class OpenFile

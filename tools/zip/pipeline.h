@@ -18,6 +18,8 @@ class PieceCompressor;
 
 struct PipelineSettings
 {
+    // libdeflate's level 6 makes archives a little smaller than the classic archiver's default
+    // at about a third of its time per core; level 7 costs 70% more time for 0.5% less size.
     int level = 6;
     size_t pieceSize = 8 << 20;
     unsigned workers = 2;
