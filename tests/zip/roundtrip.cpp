@@ -108,6 +108,14 @@ const std::vector<std::pair<const char*, Builder>>& cases()
                              file("tree/a/deep/c.txt", "c"), folder("tree/a/empty/"),
                              file("tree/b.txt", "b")}};
          }},
+        {"link back to an enclosing folder is kept as an empty folder",
+         [](auto at) {
+             writeFile(at("loop/a.txt"), "a");
+             QFile::link(at("loop"), at("loop/again"));
+             stampFolder(at("loop"));
+             return Fixture{{at("loop")},
+                            {folder("loop/"), file("loop/a.txt", "a"), folder("loop/again/")}};
+         }},
         {"symbolic link is stored as the file it points to",
          [](auto at) {
              writeFile(at("target.txt"), "pointed at");
