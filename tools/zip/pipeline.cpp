@@ -1,13 +1,10 @@
 #include "pipeline.h"
 
 #include "piececompressor.h"
-#include "zipfailure.h"
+#include "sourcefile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <libdeflate.h>
-#include <unistd.h>
 
 namespace ziptool {
 
@@ -16,58 +13,6 @@ namespace {
 // Each slot holds a piece's input and its deflated output, so a run needs at most about
 // twice the piece size per slot (192 MB with 8 MB pieces), however large the files are.
 constexpr unsigned MaxSlots = 12;
-
-class OpenFile
-{
-public:
-    explicit OpenFile(const std::filesystem::path& path)
-        : m_path(path), m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
-    {
-        if (m_fd < 0)
-            throw readFailure(path, errno);
-        struct stat status
-        {
-        };
-        if (::fstat(m_fd, &status) != 0)
-            throw readFailure(path, errno);
-        if (!S_ISREG(status.st_mode))
-            throw readFailure(path, "it is not a regular file");
-        m_facts = FileFacts::of(status);
-        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-    ~OpenFile() { ::close(m_fd); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    const FileFacts& facts() const { return m_facts; }
-
-    // Reads up to size bytes; fewer only at the end of the file.
-    size_t read(uint8_t* into, size_t size)
-    {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t got = ::read(m_fd, into + done, size - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw readFailure(m_path, errno);
-            if (got == 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        return done;
-    }
-
-    [[noreturn]] void changedSize() const
-    {
-        throw readFailure(m_path, "it changed size while it was being read");
-    }
-
-private:
-    std::filesystem::path m_path;
-    int m_fd;
-    FileFacts m_facts;
-};
 
 } // namespace
 
@@ -175,7 +120,7 @@ bool Pipeline::readFile(const PlannedEntry& entry)
     if (!piece)
         return false;
     try {
-        OpenFile file(entry.source);
+        SourceFile file(entry.source);
         const uint64_t size = file.facts().size;
         const auto method = std::make_shared<std::atomic<Method>>(Method::Undecided);
         for (uint64_t offset = 0;;) {
