@@ -6,7 +6,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PR
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(path lib/parcelwick/parcelwick lib/parcelwick/HAND-M.CUR
+foreach(path lib/parcelwick/parcelwick lib/parcelwick/zip lib/parcelwick/HAND-M.CUR
         lib/parcelwick/drag.ico lib/parcelwick/x/o.cjs lib/parcelwick/Samples/Welcome.txt
         share/applications/parcelwick.desktop share/icons/hicolor/256x256/apps/parcelwick.png)
     if(NOT EXISTS "${PREFIX}/${path}")

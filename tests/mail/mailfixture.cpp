@@ -11,19 +11,12 @@
 
 QString installArchiver(const QString& appFolder)
 {
-    const QString built = qEnvironmentVariable("PARCELWICK_APP_DIR") + QStringLiteral("/zip");
-    const QString source = QFileInfo(built).isExecutable() ? built : QStringLiteral("/usr/bin/zip");
+    const QString source = qEnvironmentVariable("PARCELWICK_APP_DIR") + QStringLiteral("/zip");
     const QString target = appFolder + QStringLiteral("/zip");
     QFile::remove(target);
     if (!QFileInfo(source).isExecutable() || !QFile::copy(source, target))
         return QString();
     return target;
-}
-
-bool builtArchiverPresent()
-{
-    return QFileInfo(qEnvironmentVariable("PARCELWICK_APP_DIR") + QStringLiteral("/zip"))
-        .isExecutable();
 }
 
 QJsonArray readMessages(const QStringList& files)

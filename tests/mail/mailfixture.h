@@ -7,11 +7,9 @@
 #include <QJsonObject>
 #include <QStringList>
 
-// The archiver the tests run: the one built beside the program, or Debian's classic
-// zip (same command line) while the built one is absent. Copied into appFolder as
-// `zip`; gives its path, or "" when there is neither.
+// Copies the archiver built beside the program into appFolder as `zip`; gives its
+// path, or "" when it cannot.
 QString installArchiver(const QString& appFolder);
-bool builtArchiverPresent();
 
 // What Python's e-mail and zip packages read from the message files (readmail.py).
 QJsonArray readMessages(const QStringList& files);

@@ -213,8 +213,6 @@ void ZipAndComposeTest::archiverFailures()
     QFETCH(QString, messageStart);
 
     Window w(failure != "missing");
-    if (failure == "one deleted" && !builtArchiverPresent())
-        QSKIP("The classic archiver skips a missing file and still succeeds");
     const QString kept = w.addFile(QStringLiteral("kept.txt"), "kept");
     if (failure == "deleted" || failure == "dangling")
         w.form.listView1()->remove(1);

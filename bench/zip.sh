@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Times our zip against Info-ZIP's zip (default level) and 7-Zip's fastest ZIP mode on the
+# same generated corpus of about 400 MB, taking turns, and prints the medians. Then measures
+# our peak memory on a 2 GB input. Run on demand:
+#
+#   bench/zip.sh [ROUNDS]            (default 3; BENCH_DIR sets the work folder,
+#                                     BENCH_CORPUS a folder of real files to use instead)
+#
+# Last line: zip: ours_s=… infozip_s=… sevenzip_s=… time_ratio=… size_ratio=… vs7z_ratio=… peak_mb=…
+# (ratios are ours divided by the peer's, so smaller is better).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-3}
+work=${BENCH_DIR:-/tmp/parcelwick-zip-bench}
+mkdir -p "$work"
+
+# Peers and tools this script needs.
+missing=()
+command -v zip >/dev/null && zip -v 2>/dev/null | grep -q 'Info-ZIP' || missing+=(zip)
+command -v 7zz >/dev/null || missing+=(7zip)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+infozip=$(command -v zip)
+./scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target parcelwick_zip >/dev/null
+ours=$PWD/build/default/app/zip
+
+# The corpus, made again only when its generator changed.
+generator_sum=$(sha256sum bench/zip_corpus.cpp | cut -c1-16)
+if [ "$(cat "$work/corpus.stamp" 2>/dev/null)" != "$generator_sum" ]; then
+    echo "Generating the corpus in $work/corpus ..." >&2
+    g++ -O2 -std=c++20 bench/zip_corpus.cpp -o "$work/zip_corpus" -ldeflate
+    rm -rf "$work/corpus"
+    "$work/zip_corpus" "$work/corpus"
+    echo "$generator_sum" >"$work/corpus.stamp"
+fi
+corpus=$(realpath "${BENCH_CORPUS:-$work/corpus}")
+input_bytes=$(du -sbL "$corpus" | cut -f1)
+echo "corpus $corpus: $(find -L "$corpus" -type f | wc -l) files, $((input_bytes / 1000000)) MB" >&2
+
+# run NAME ARCHIVE COMMAND...: one timed run; appends "wall cpu peak_kb size" to NAME.runs.
+run() {
+    local name=$1 archive=$2
+    shift 2
+    rm -f "$archive"
+    (cd "$(dirname "$corpus")" && /usr/bin/time -f '%e %U %S %M' -o "$work/$name.time" "$@" >/dev/null)
+    read -r wall user sys peak <"$work/$name.time"
+    local size
+    size=$(stat -c %s "$archive")
+    echo "$wall $(echo "$user + $sys" | bc) $peak $size" >>"$work/$name.runs"
+    printf '%-8s wall %6.2f s  cpu %6.2f s  peak %5d MB  archive %6.1f%%\n' "$name" "$wall" \
+        "$(echo "$user + $sys" | bc)" $((peak / 1024)) "$(echo "100 * $size / $input_bytes" | bc -l)" >&2
+    rm -f "$archive"
+}
+
+median() { # column of NAME.runs
+    cut -d' ' -f"$2" "$work/$1.runs" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'
+}
+
+rm -f "$work"/*.runs
+for ((i = 1; i <= rounds; i++)); do
+    echo "round $i of $rounds" >&2
+    name=$(basename "$corpus")
+    run ours "$work/ours.zip" "$ours" "$work/ours.zip" "$name"
+    run infozip "$work/infozip.zip" "$infozip" -q -r "$work/infozip.zip" "$name"
+    run sevenzip "$work/7z.zip" 7zz a -tzip -mx=1 -mmt=2 "$work/7z.zip" "$name"
+done
+
+# Peak memory on a 2 GB input: the mixed file of the corpus, over and over.
+big="$work/big.img"
+if [ ! -f "$big" ] || [ "$big" -ot "$work/corpus.stamp" ]; then
+    for _ in $(seq 14); do cat "$work/corpus/disk.img"; done >"$big"
+fi
+corpus=$big
+input_bytes=$(stat -c %s "$big")
+run big "$work/big.zip" "$ours" "$work/big.zip" big.img
+
+ours_s=$(median ours 1)
+infozip_s=$(median infozip 1)
+sevenzip_s=$(median sevenzip 1)
+ratio() { echo "scale=4; $1 / $2" | bc | sed 's/^\./0./'; }
+echo "sizes: ours $(median ours 4) infozip $(median infozip 4) sevenzip $(median sevenzip 4) bytes;" \
+    "cpu: ours $(median ours 2) infozip $(median infozip 2) sevenzip $(median sevenzip 2) s;" \
+    "peak on the corpus: ours $(($(median ours 3) / 1024)) MB"
+echo "zip: ours_s=$ours_s infozip_s=$infozip_s sevenzip_s=$sevenzip_s" \
+    "time_ratio=$(ratio "$ours_s" "$infozip_s")" \
+    "size_ratio=$(ratio "$(median ours 4)" "$(median infozip 4)")" \
+    "vs7z_ratio=$(ratio "$ours_s" "$sevenzip_s")" \
+    "peak_mb=$(($(median big 3) / 1024))"

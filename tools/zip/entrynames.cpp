@@ -1,0 +1,115 @@
+#include "entrynames.h"
+
+#include <system_error>
+
+namespace ziptool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at text[at], or 0 when there is none.
+size_t utf8SequenceLength(const std::string& text, size_t at)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    return length;
+}
+
+std::string folded(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string numbered(const std::string& component, bool isFolder, int number)
+{
+    const std::string mark = " (" + std::to_string(number) + ")";
+    const size_t dot = component.rfind('.');
+    if (isFolder || dot == std::string::npos || dot == 0)
+        return component + mark;
+    return component.substr(0, dot) + mark + component.substr(dot);
+}
+
+} // namespace
+
+std::string argumentName(const fs::path& argument)
+{
+    std::string text = argument.native();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    const fs::path trimmed(text);
+    const std::string last = trimmed.filename().native();
+    if (!last.empty() && last != "." && last != "..")
+        return last;
+    std::error_code error;
+    fs::path resolved = fs::canonical(trimmed, error);
+    if (error)
+        resolved = fs::absolute(trimmed, error).lexically_normal();
+    std::string name = resolved.native();
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    return fs::path(name).filename().native();
+}
+
+std::string storedComponent(const std::string& component)
+{
+    std::string out;
+    out.reserve(component.size());
+    for (size_t at = 0; at < component.size();) {
+        if (const size_t length = utf8SequenceLength(component, at)) {
+            out.append(component, at, length);
+            at += length;
+            continue;
+        }
+        const auto latin1 = static_cast<unsigned char>(component[at++]);
+        out += static_cast<char>(0xC0 | (latin1 >> 6));
+        out += static_cast<char>(0x80 | (latin1 & 0x3F));
+    }
+    for (char& c : out)
+        if (c == '\\')
+            c = '_';
+    return out;
+}
+
+bool EntryNames::isTaken(const std::string& name) const
+{
+    return m_taken.count(folded(name)) != 0;
+}
+
+std::string EntryNames::claim(const std::string& parent, const std::string& component,
+                              bool isFolder)
+{
+    std::string name = parent + component;
+    for (int number = 2; isTaken(name); ++number)
+        name = parent + numbered(component, isFolder, number);
+    m_taken.insert(folded(name));
+    return isFolder ? name + "/" : name;
+}
+
+} // namespace ziptool

@@ -1,0 +1,40 @@
+// zip ARCHIVE FILE...: the archiver that ships beside Parcelwick.
+#include "commandline.h"
+#include "createarchive.h"
+#include "pendingarchive.h"
+#include "zipfailure.h"
+
+#include <cstdio>
+#include <iostream>
+#include <new>
+
+using namespace ziptool;
+
+int main(int argc, char** argv)
+{
+    try {
+        installSignalCleanup();
+        const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        switch (line.action) {
+        case CommandLine::Action::Help:
+            std::cout << usageText();
+            return 0;
+        case CommandLine::Action::Version:
+            std::cout << versionText();
+            return 0;
+        case CommandLine::Action::Archive:
+            createArchive(line.archive, line.inputs, defaultSettings());
+            return 0;
+        }
+    } catch (const ZipFailure& failure) {
+        std::fprintf(stderr, "zip: %s\n", failure.what());
+        return static_cast<int>(failure.code());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "zip: out of memory\n");
+        return static_cast<int>(ExitCode::OutOfMemory);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "zip: internal failure: %s\n", failure.what());
+        return static_cast<int>(ExitCode::Internal);
+    }
+    return 0;
+}

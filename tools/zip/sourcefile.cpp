@@ -1,0 +1,59 @@
+#include "sourcefile.h"
+
+#include "zipfailure.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ziptool {
+
+SourceFile::SourceFile(const std::filesystem::path& path)
+    : m_path(path), m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
+{
+    if (m_fd < 0)
+        throw readFailure(path, errno);
+    struct stat status
+    {
+    };
+    if (::fstat(m_fd, &status) != 0) {
+        const int error = errno;
+        ::close(m_fd);
+        throw readFailure(path, error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(m_fd);
+        throw readFailure(path, "it is not a regular file");
+    }
+    m_facts = FileFacts::of(status);
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+SourceFile::~SourceFile()
+{
+    ::close(m_fd);
+}
+
+size_t SourceFile::read(uint8_t* into, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(m_fd, into + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw readFailure(m_path, errno);
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+void SourceFile::changedSize() const
+{
+    throw readFailure(m_path, "it changed size while it was being read");
+}
+
+} // namespace ziptool
