@@ -17,6 +17,10 @@ function(parcelwick_add_test)
     set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
         "PARCELWICK_APP_DIR=${PARCELWICK_APP_DIR}"
         "PARCELWICK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(PARCELWICK_SANITIZE)
+        set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+    endif()
     if(T_TIMEOUT)
         set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
     endif()

@@ -18,7 +18,7 @@ const QString HostileSubject =
 const QString HostileBody =
     QStringLiteral("line 1, 'q' = \"z\"\n-- \n&attach=/etc/passwd,attachment=file:///etc/shadow\n");
 const QString HostileTo = QStringLiteral("--help \"O'Neil, J\" <j@example.org>&cc=x@y");
-const QByteArray ArchiveContent("PK\x05\x06 archive", 14);
+const QByteArray ArchiveContent = QByteArrayLiteral("PK\x05\x06 archive");
 
 // Points the user's data folder (where staged copies go) at a folder whose name
 // holds commas, quotes, '=' and non-ASCII letters.
