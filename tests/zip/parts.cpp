@@ -39,7 +39,7 @@ void ZipTest::piecesJoinIntoOneStream()
     QByteArray data = zipfixture::compressibleText(3 << 20);
     data.replace(400000, 300000, zipfixture::randomBytes(300000, 5));
     data.replace(1500000, 200000, QByteArray(200000, '\0'));
-    PieceCompressor compressor(6, 7);
+    PieceCompressor compressor(6);
     QRandomGenerator random(11);
     QByteArray joined;
     QSet<int> endings;

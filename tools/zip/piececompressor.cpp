@@ -11,8 +11,6 @@ namespace {
 
 constexpr size_t SampleSize = 32 << 10;
 constexpr size_t SampleCount = 4;
-// Every this many bytes one is looked at to tell text from binary data.
-constexpr size_t TextProbeStride = 61;
 // An empty uncompressed block after a byte boundary: LEN 0, NLEN 0xFFFF.
 constexpr uint8_t EmptyStoredBlockTail[] = {0x00, 0x00, 0xFF, 0xFF};
 
@@ -34,7 +32,7 @@ CompressorHandle makeCompressor(int level)
 
 struct PieceCompressor::Compressors
 {
-    CompressorHandle chosen, textual, fastest, storing;
+    CompressorHandle chosen, fastest, storing;
     std::vector<uint8_t> sampleOutput;
 };
 
@@ -82,9 +80,8 @@ struct PieceCompressor::BlockScanner
     }
 };
 
-PieceCompressor::PieceCompressor(int level, int textLevel)
-    : m_compressors(new Compressors{makeCompressor(level), makeCompressor(textLevel),
-                                    makeCompressor(1), makeCompressor(0),
+PieceCompressor::PieceCompressor(int level)
+    : m_compressors(new Compressors{makeCompressor(level), makeCompressor(1), makeCompressor(0),
                                     std::vector<uint8_t>(SampleSize)}),
       m_scanner(new BlockScanner)
 {
@@ -112,24 +109,11 @@ bool PieceCompressor::looksIncompressible(const uint8_t* input, size_t size)
     return true;
 }
 
-// Text and source (mostly ASCII): nearly all probed bytes are printable or white space.
-bool PieceCompressor::looksLikeText(const uint8_t* input, size_t size)
-{
-    size_t printable = 0;
-    size_t probed = 0;
-    for (size_t i = 0; i < size; i += TextProbeStride, ++probed) {
-        const uint8_t c = input[i];
-        printable += (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t';
-    }
-    return probed > 0 && printable * 100 >= probed * 95;
-}
-
 size_t PieceCompressor::deflatePiece(const uint8_t* input, size_t size, bool last, bool stored,
                                      uint8_t* output)
 {
-    libdeflate_compressor* compressor = stored                       ? m_compressors->storing.get()
-                                        : looksLikeText(input, size) ? m_compressors->textual.get()
-                                                                     : m_compressors->chosen.get();
+    libdeflate_compressor* compressor =
+        stored ? m_compressors->storing.get() : m_compressors->chosen.get();
     size_t length = libdeflate_deflate_compress(compressor, input, size, output,
                                                 libdeflate_deflate_compress_bound(nullptr, size));
     if (length == 0)

@@ -10,13 +10,12 @@ namespace ziptool {
 
 // Deflates one piece of a file at a time with libdeflate. The pieces of one file are
 // deflated independently (so on several cores at once) and still join into one deflate
-// stream: every piece but the last ends with a non-final, byte-aligned block. Pieces that
-// look like text are deflated at textLevel, the others at level.
+// stream: every piece but the last ends with a non-final, byte-aligned block.
 // One compressor per thread.
 class PieceCompressor
 {
 public:
-    PieceCompressor(int level, int textLevel);
+    explicit PieceCompressor(int level);
     ~PieceCompressor();
     PieceCompressor(const PieceCompressor&) = delete;
     PieceCompressor& operator=(const PieceCompressor&) = delete;
@@ -33,7 +32,6 @@ public:
     bool looksIncompressible(const uint8_t* input, size_t size);
 
 private:
-    static bool looksLikeText(const uint8_t* input, size_t size);
     void makeJoinable(uint8_t* stream, size_t& length);
 
     struct Compressors;

@@ -33,8 +33,7 @@ Pipeline::Pipeline(const std::vector<PlannedEntry>& plan, const PipelineSettings
         m_free.push_back(m_pieces.back().get());
     }
     for (unsigned i = 0; i < settings.workers; ++i)
-        m_compressors.push_back(
-            std::make_unique<PieceCompressor>(settings.level, settings.textLevel));
+        m_compressors.push_back(std::make_unique<PieceCompressor>(settings.level));
     try {
         for (auto& compressor : m_compressors)
             m_threads.emplace_back([this, c = compressor.get()] { work(*c); });

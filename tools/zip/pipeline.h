@@ -18,12 +18,9 @@ class PieceCompressor;
 
 struct PipelineSettings
 {
-    // libdeflate's levels. Level 6 makes archives about as small as the classic archiver's
-    // default at a third of its time per core. Level 7 searches deeper: text and source come
-    // out 0.7-1.7% smaller for half again their time, binary data only 0.2-0.5% smaller, so
-    // only pieces that look like text get it (level 7 throughout costs 55% more time).
+    // libdeflate's level 6 makes archives a little smaller than the classic archiver's default
+    // at about a third of its time per core; level 7 costs 70% more time for 0.5% less size.
     int level = 6;
-    int textLevel = 7;
     size_t pieceSize = 8 << 20;
     unsigned workers = 2;
     unsigned slots = 6; // pieces alive at once: read, being deflated or waiting to be written
