@@ -18,8 +18,10 @@ class PieceCompressor;
 
 struct PipelineSettings
 {
-    // libdeflate's level 6 makes archives a little smaller than the classic archiver's default
-    // at about a third of its time per core; level 7 costs 70% more time for 0.5% less size.
+    // libdeflate's level 6 makes archives about as small as the classic archiver's default at
+    // under a third of its time per core. Deeper levels cost more time than they save space:
+    // level 7 makes archives 0.6% smaller for 55% more time (text alone: 1.7% for 50%, so
+    // level 7 on text only costs 17% more time for 0.4%), level 8 1.2% for three times.
     int level = 6;
     size_t pieceSize = 8 << 20;
     unsigned workers = 2;
