@@ -30,7 +30,7 @@ QString zipProgram();
 Run runZip(const QStringList& arguments, const std::function<void()>& childSetup = {},
            const QString& program = zipProgram());
 
-// Python's zipfile's reading of the archive (see inspect_archive.py); empty on failure,
+// Python's zipfile's reading of the archive (see read_archive.py); empty on failure,
 // with the reason in *error.
 QJsonArray inspectArchive(const QString& archive, QString* error);
 

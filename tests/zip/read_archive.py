@@ -2,7 +2,7 @@
 """Prints, as JSON, what Python's zipfile reads from an archive: one object per entry,
 with a SHA-256 of its data unless --no-digest is given (reading checks the CRC-32 too).
 
-    inspect_archive.py ARCHIVE [--no-digest]
+    read_archive.py ARCHIVE [--no-digest]
 """
 import hashlib
 import json
