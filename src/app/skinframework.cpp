@@ -18,19 +18,10 @@ void SkinFramework::loadSkin(const QString& path, const QString& /*iniName*/)
 
 void SkinFramework::setOption(int option, bool on)
 {
-    if (option == OptionChildControls)
-        m_childControls = on;
-    else if (option == OptionSystemColors)
-        m_systemColors = on;
-}
-
-bool SkinFramework::option(int option) const
-{
-    if (option == OptionChildControls)
-        return m_childControls;
-    if (option == OptionSystemColors)
-        return m_systemColors;
-    return false;
+    if (on)
+        m_options.insert(option);
+    else
+        m_options.remove(option);
 }
 
 void SkinFramework::applyWindow(QWidget* window)

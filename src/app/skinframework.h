@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class QWidget;
@@ -19,7 +20,6 @@ public:
     int applyOptions() const { return m_applyOptions; }
     void setApplyOptions(int flags) { m_applyOptions = flags; }
     void setOption(int option, bool on);
-    bool option(int option) const;
     // Throws Failure when no skin is loaded.
     void applyWindow(QWidget* window);
 
@@ -28,6 +28,5 @@ public:
 private:
     QString m_styleSheet;
     int m_applyOptions = 0;
-    bool m_childControls = false;
-    bool m_systemColors = false;
+    QSet<int> m_options;
 };
