@@ -101,15 +101,23 @@ void FileListGestures::scrollAround(int target)
         list().makeVisible(target + 1);
 }
 
+std::optional<QString> FileListGestures::droppedPath(const QUrl& url)
+{
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(url.toLocalFile());
+}
+
 std::optional<QStringList> FileListGestures::droppedPaths(const QMimeData& data)
 {
     if (!data.hasUrls())
         return std::nullopt;
     QStringList paths;
     for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+        const std::optional<QString> path = droppedPath(url);
+        if (!path)
             return std::nullopt;
-        paths << QDir::toNativeSeparators(url.toLocalFile());
+        paths << *path;
     }
     if (paths.isEmpty())
         return std::nullopt;
@@ -123,8 +131,12 @@ bool FileListGestures::ListView1_OLEDragOver(const QMimeData& data) const
 
 void FileListGestures::ListView1_OLEDragDrop(const QMimeData& data)
 {
-    if (const std::optional<QStringList> paths = droppedPaths(data)) {
-        for (const QString& path : *paths)
-            list().append(path);
-    }
+    if (const std::optional<QStringList> paths = droppedPaths(data))
+        appendDropped(list(), *paths);
+}
+
+void FileListGestures::appendDropped(ListView& list, const QStringList& paths)
+{
+    for (const QString& path : paths)
+        list.append(path);
 }

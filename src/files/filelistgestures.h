@@ -9,6 +9,7 @@ class Desktop;
 class Form1;
 class ListView;
 class QMimeData;
+class QUrl;
 
 // The file list's own gestures: removing the selected entry, dragging an entry to
 // another place, pointer upkeep and drops of files and folders from the file manager.
@@ -34,6 +35,10 @@ public:
     // The local paths of dropped data, or nothing when any part of it is not a local
     // file or folder.
     static std::optional<QStringList> droppedPaths(const QMimeData& data);
+    // The path one dropped URL stands for, or nothing when it is not a local file or folder.
+    static std::optional<QString> droppedPath(const QUrl& url);
+    // Lists dropped paths: each one as it came, in the order given.
+    static void appendDropped(ListView& list, const QStringList& paths);
 
 private:
     ListView& list() const;

@@ -1,0 +1,67 @@
+#include "handedoverfiles.h"
+
+#include "dialogs.h"
+#include "filelistgestures.h"
+#include "fileroutines.h"
+#include "form1.h"
+#include "services.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace HandedOverFiles {
+
+QString absolutePath(const QString& path, const QString& workingFolder)
+{
+    if (!QDir::isRelativePath(path))
+        return path;
+    const QString joined = QDir(workingFolder).filePath(path);
+    const QString cleaned = QDir::cleanPath(joined);
+    if (QFileInfo(cleaned).canonicalFilePath() != QFileInfo(joined).canonicalFilePath())
+        return joined;
+    return cleaned;
+}
+
+QList<QUrl> urlsOfArguments(const QStringList& paths, const QString& workingFolder)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << (path.isEmpty() ? QUrl() : QUrl::fromLocalFile(absolutePath(path, workingFolder)));
+    return urls;
+}
+
+Sorted sort(const QList<QUrl>& urls)
+{
+    Sorted sorted;
+    for (const QUrl& url : urls) {
+        const std::optional<QString> path = FileListGestures::droppedPath(url);
+        if (path && Main::FileIsPresent(*path))
+            sorted.present << *path;
+        else
+            sorted.leftOut << (path ? *path : url.toString());
+    }
+    return sorted;
+}
+
+QString leftOutMessage(const QStringList& leftOut)
+{
+    QStringList lines = leftOut.mid(0, MessageNames);
+    for (QString& line : lines) {
+        if (line.isEmpty())
+            line = QStringLiteral("(an empty name)");
+    }
+    if (leftOut.size() > MessageNames)
+        lines << QStringLiteral("… and %1 more.").arg(leftOut.size() - MessageNames);
+    return QStringLiteral("These were not found and were not added to the list:\n\n") +
+           lines.join(QLatin1Char('\n'));
+}
+
+void add(Form1& form, Services& s, const QList<QUrl>& urls)
+{
+    const Sorted sorted = sort(urls);
+    FileListGestures::appendDropped(*form.listView1(), sorted.present);
+    if (!sorted.leftOut.isEmpty())
+        s.dialogs->plainMessage(leftOutMessage(sorted.leftOut));
+}
+
+} // namespace HandedOverFiles

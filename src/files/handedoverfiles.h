@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+class Form1;
+struct Services;
+
+// Files and folders handed to the program from outside its window: its own command
+// line, a later start of the program, the desktop's "open with". They are listed by
+// the rules of a drop, with two steps a drop from the file manager never needs:
+// relative paths are made absolute, and paths that do not exist are left out and
+// named in one message.
+namespace HandedOverFiles {
+
+// path made absolute against workingFolder. "." and ".." are resolved only where that
+// still names the same file (after a link to a folder, ".." leads out of the link's
+// target, not back up the written path). An absolute path stays as given.
+QString absolutePath(const QString& path, const QString& workingFolder);
+
+// The command line's paths as file URLs, in order; an empty argument gives an empty URL.
+QList<QUrl> urlsOfArguments(const QStringList& paths, const QString& workingFolder);
+
+struct Sorted
+{
+    // The paths to list, as a drop lists them, in order.
+    QStringList present;
+    // What could not be listed, as the user would recognise it: the path of a missing
+    // file or folder, or the address that is no local file at all.
+    QStringList leftOut;
+};
+Sorted sort(const QList<QUrl>& urls);
+
+// The message that names what was left out; at most MessageNames of them by name.
+constexpr int MessageNames = 15;
+QString leftOutMessage(const QStringList& leftOut);
+
+// Appends the present ones to the file list, then shows one message when any were left out.
+void add(Form1& form, Services& services, const QList<QUrl>& urls);
+
+} // namespace HandedOverFiles

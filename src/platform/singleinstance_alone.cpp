@@ -1,0 +1,18 @@
+// Platforms without a session bus: every start opens its own window for now.
+#include "singleinstance.h"
+
+class SingleInstance::Backend
+{
+};
+
+SingleInstance::SingleInstance(const QString& applicationId, QObject* parent)
+    : QObject(parent), m_applicationId(applicationId)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Outcome SingleInstance::start(const QList<QUrl>&)
+{
+    return Outcome::Serving;
+}

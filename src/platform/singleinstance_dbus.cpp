@@ -1,0 +1,124 @@
+// The session bus: the serving start owns the application id as a bus name and answers
+// org.freedesktop.Application there, which is also how desktops and file managers start
+// a program whose desktop entry says DBusActivatable.
+#include "singleinstance.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QVariantMap>
+
+namespace {
+const QString ApplicationInterface = QStringLiteral("org.freedesktop.Application");
+
+// How long a later start waits for the serving one to take its files before it opens a
+// window of its own.
+constexpr int HandOverTimeoutMs = 25000;
+
+// "/com/example/App" for "com.example.App"; object paths allow no "-".
+QString objectPathOf(QString applicationId)
+{
+    return QLatin1Char('/') + applicationId.replace('.', '/').replace('-', '_');
+}
+
+// What the serving start answers on the bus. The answer goes back at once; the window
+// hears of the request afterwards, from the event loop, so a message box it then shows
+// never keeps the caller waiting.
+class ApplicationObject : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    explicit ApplicationObject(SingleInstance& instance) : m_instance(instance) {}
+
+public slots:
+    void Activate(const QVariantMap& platform_data)
+    {
+        Q_UNUSED(platform_data);
+        QMetaObject::invokeMethod(
+            &m_instance, [this] { emit m_instance.activateRequested(); }, Qt::QueuedConnection);
+    }
+
+    void Open(const QStringList& uris, const QVariantMap& platform_data)
+    {
+        Q_UNUSED(platform_data);
+        QList<QUrl> urls;
+        for (const QString& uri : uris)
+            urls << QUrl(uri, QUrl::StrictMode);
+        QMetaObject::invokeMethod(
+            &m_instance, [this, urls] { emit m_instance.openRequested(urls); },
+            Qt::QueuedConnection);
+    }
+
+    // The program offers no actions.
+    void ActivateAction(const QString& action_name, const QVariantList& parameter,
+                        const QVariantMap& platform_data)
+    {
+        Q_UNUSED(parameter);
+        Q_UNUSED(platform_data);
+        sendErrorReply(QDBusError::NotSupported,
+                       QStringLiteral("Parcelwick has no action named '%1'.").arg(action_name));
+    }
+
+private:
+    SingleInstance& m_instance;
+};
+
+bool handOver(QDBusConnection& bus, const QString& applicationId, const QList<QUrl>& urls)
+{
+    const bool open = !urls.isEmpty();
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(applicationId, objectPathOf(applicationId),
+                                       ApplicationInterface, open ? "Open" : "Activate");
+    if (open) {
+        QStringList uris;
+        for (const QUrl& url : urls)
+            uris << url.toString(QUrl::FullyEncoded);
+        call << uris;
+    }
+    call << QVariantMap();
+    return bus.call(call, QDBus::Block, HandOverTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+} // namespace
+
+class SingleInstance::Backend
+{
+public:
+    std::unique_ptr<ApplicationObject> object;
+};
+
+SingleInstance::SingleInstance(const QString& applicationId, QObject* parent)
+    : QObject(parent), m_backend(std::make_unique<Backend>()), m_applicationId(applicationId)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Outcome SingleInstance::start(const QList<QUrl>& urls)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return Outcome::Serving;
+    // The object is in place before the name is taken, so whoever finds the name finds it.
+    m_backend->object = std::make_unique<ApplicationObject>(*this);
+    if (!bus.registerObject(objectPathOf(m_applicationId), m_backend->object.get(),
+                            QDBusConnection::ExportAllSlots))
+        return Outcome::Serving;
+    // A second try covers a serving start that ended between the two steps.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> taken =
+            bus.interface()->registerService(m_applicationId,
+                                             QDBusConnectionInterface::DontQueueService,
+                                             QDBusConnectionInterface::DontAllowReplacement);
+        if (!taken.isValid() || taken.value() == QDBusConnectionInterface::ServiceRegistered)
+            return Outcome::Serving;
+        if (handOver(bus, m_applicationId, urls))
+            return Outcome::HandedOver;
+    }
+    return Outcome::Serving;
+}
+
+#include "singleinstance_dbus.moc"
