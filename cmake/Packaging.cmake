@@ -7,11 +7,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Quorvane)
 set(CPACK_PACKAGE_CONTACT "Parcelwick maintainers <support@parcelwick.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "send files by e-mail as one archive")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Parcelwick gathers files and e-mail addresses, packs every file into one archive \
-and opens one new, unsent message per recipient in the mail program (Thunderbird, \
-Evolution or KMail, or draft message files), with the archive attached. Files come \
-from the file manager's context menu, by drag and drop or from a dialog.")
+# One line each in the package's description; Debian wants them shorter than 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Parcelwick gathers files and e-mail addresses, packs every file into one"
+    "archive and opens one new, unsent message per recipient in the mail program"
+    "(Thunderbird, Evolution or KMail, or draft message files), with the archive"
+    "attached. Files come from the file manager's context menu, by drag and drop"
+    "or from a dialog.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Build-tree and temporary files stay out of the package.

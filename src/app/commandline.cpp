@@ -14,6 +14,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             optionsEnded = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             line.action = Action::Help;
+            line.unknownOption.clear();
             return line;
         } else if (line.action != Action::Start) {
             // The first answer stands; only --help overrides it.

@@ -2,73 +2,19 @@
 
 #include "form1.h"
 #include "mailfixture.h"
+#include "realwindow.h"
 #include "testservices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 namespace {
-const QString Title = QStringLiteral("Parcelwick");
-
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(15000);
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
-
-// The visible windows with the program's title: the main window, then its dialogs.
-QStringList programWindows()
-{
-    return xdotool({"search", "--onlyvisible", "--name", "^" + Title + "$"})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool waitForWindowCount(int count, int timeoutMs = 20000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (programWindows().size() == count)
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
-}
-
-QPoint windowOrigin(const QString& window)
-{
-    const QString shell = xdotool({"getwindowgeometry", "--shell", window});
-    const auto x = QRegularExpression("X=(\\d+)").match(shell);
-    const auto y = QRegularExpression("Y=(\\d+)").match(shell);
-    return {x.captured(1).toInt(), y.captured(1).toInt()};
-}
-
-// Clicks the middle of a button of the main window, placed as Form1 places it.
-void clickButton(const QString& window, int number)
-{
-    Form1 layout;
-    const QPushButton* button = layout.pushButton(number);
-    const QPoint target = windowOrigin(window) + button->mapTo(&layout, button->rect().center());
-    xdotool({"mousemove", "--sync", QString::number(target.x()), QString::number(target.y()),
-             "click", "1"});
-}
-
-// Answers the dialog that has come up over the main window with a key.
-bool answerDialog(const QString& key)
-{
-    if (!waitForWindowCount(2))
-        return false;
-    QTest::qWait(300); // until the box has taken the keyboard focus
-    xdotool({"key", key});
-    return waitForWindowCount(1);
-}
+using namespace RealWindow;
 
 bool sampleFilesCanBeLoaded()
 {

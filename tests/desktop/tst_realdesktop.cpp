@@ -1,0 +1,240 @@
+#include "tst_realdesktop.h"
+
+#include "realwindow.h"
+
+#include <memory>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace RealWindow;
+
+namespace {
+const QString Quoted = QStringLiteral("x y \"z\" 'q'.txt");
+
+// A user's home with one recipient and the drafts folder as mail program, and a folder
+// of files to hand over: a.txt, b.txt, -dash.txt, the quoted name and docs/inner.txt.
+class Session
+{
+public:
+    Session()
+    {
+        QDir(m_root.path()).mkpath("files/docs");
+        for (const QString& name :
+             {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("-dash.txt"), Quoted,
+              QStringLiteral("docs/inner.txt")}) {
+            QFile file(files(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(name.toUtf8());
+        }
+        QSettings settings(path("config/Quorvane/Quorvane.conf"), QSettings::IniFormat);
+        settings.setValue("Parcelwick/Emails", "ann@example.org|MySeparator|");
+        settings.setValue("Mail/Client", "drafts");
+        settings.setValue("Mail/DraftsFolder", path("drafts"));
+        // The drafts are read here, not opened on the desktop.
+        QDir(m_root.path()).mkpath("bin");
+        QFile opener(path("bin/xdg-open"));
+        opener.open(QIODevice::WriteOnly);
+        opener.write("#!/bin/sh\nexit 0\n");
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert("HOME", m_root.path());
+        m_environment.insert("XDG_CONFIG_HOME", path("config"));
+        m_environment.insert("XDG_DATA_HOME", path("data"));
+        m_environment.insert("XDG_CACHE_HOME", path("cache"));
+        m_environment.insert("QT_QPA_PLATFORM", "xcb");
+        m_environment.insert("PATH", path("bin") + ":" + m_environment.value("PATH"));
+    }
+
+    ~Session()
+    {
+        for (const auto& program : m_programs) {
+            program->terminate();
+            program->waitForFinished(5000);
+        }
+    }
+
+    QString path(const QString& name) const { return m_root.filePath(name); }
+    QString files(const QString& name = {}) const { return path("files/" + name); }
+
+    void cutOffTheBus()
+    {
+        m_environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path("no-bus"));
+    }
+
+    QProcess* start(const QStringList& arguments, const QString& workingFolder)
+    {
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(m_environment);
+        program->setWorkingDirectory(workingFolder);
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->start(qEnvironmentVariable("PARCELWICK_APP_DIR") + "/parcelwick", arguments);
+        m_programs.push_back(std::move(program));
+        return m_programs.back().get();
+    }
+
+    // Presses Start in the one window and gives the names in the archive sent, each
+    // entry's first part once, in archive order.
+    QStringList send() const
+    {
+        const QStringList windows = programWindows();
+        if (windows.size() != 1)
+            return {"expected one window, found " + QString::number(windows.size())};
+        clickButton(windows.at(0), 2);
+        if (!answerDialog("Return"))
+            return {"no \"Done.\""};
+        QDir drafts(path("drafts"));
+        const QStringList messages = drafts.entryList({"*.eml"}, QDir::Files);
+        if (messages.size() != 1)
+            return {"expected one message, found " + QString::number(messages.size())};
+        QProcess python;
+        python.start("python3", {QFINDTESTDATA("zipentries.py"), drafts.filePath(messages.at(0))});
+        python.waitForFinished(30000);
+        drafts.remove(messages.at(0));
+        QStringList listed;
+        for (const QJsonValue& entry :
+             QJsonDocument::fromJson(python.readAllStandardOutput()).array().at(0).toArray()) {
+            const QString first = entry.toString().section('/', 0, 0);
+            if (listed.isEmpty() || listed.last() != first)
+                listed << first;
+        }
+        return listed;
+    }
+
+private:
+    QTemporaryDir m_root;
+    QProcessEnvironment m_environment;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+};
+
+bool endsWithSuccess(QProcess* program, int timeoutMs = 15000)
+{
+    // waitForFinished() is false for a program that has already ended.
+    const bool ended =
+        program->state() == QProcess::NotRunning || program->waitForFinished(timeoutMs);
+    return ended && program->exitStatus() == QProcess::NormalExit && program->exitCode() == 0;
+}
+} // namespace
+
+void RealDesktopTest::commandLinePathsAreListed_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@name": the absolute path of files/name
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("leftOutMessage");
+
+    QTest::newRow("files and a folder, in the given order")
+        << QStringList{"@b.txt", "@docs", "@a.txt"} << QStringList{"b.txt", "docs", "a.txt"}
+        << false;
+    QTest::newRow("relative paths") << QStringList{"a.txt", "./docs/", "../files/b.txt"}
+                                    << QStringList{"a.txt", "docs", "b.txt"} << false;
+    QTest::newRow("a name with spaces and quotes")
+        << QStringList{Quoted, "@a.txt"} << QStringList{Quoted, "a.txt"} << false;
+    QTest::newRow("a missing path is left out with one message")
+        << QStringList{"gone.txt", "b.txt", "@also-gone"} << QStringList{"b.txt"} << true;
+    QTest::newRow("a name like an option after --")
+        << QStringList{"--", "-dash.txt"} << QStringList{"-dash.txt"} << false;
+}
+
+void RealDesktopTest::commandLinePathsAreListed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, leftOutMessage);
+
+    Session session;
+    for (QString& argument : arguments) {
+        if (argument.startsWith('@'))
+            argument = session.files(argument.mid(1));
+    }
+    QProcess* program = session.start(arguments, session.files());
+    QVERIFY2(waitForWindowCount(leftOutMessage ? 2 : 1), "the window did not come up");
+    if (leftOutMessage)
+        QVERIFY2(answerDialog("Return"), "no message about the missing paths");
+    QTest::qWait(500);
+    QCOMPARE(programWindows().size(), 1);
+    QCOMPARE(session.send(), listed);
+    QCOMPARE(program->state(), QProcess::Running);
+}
+
+void RealDesktopTest::secondStartHandsOverAndEnds()
+{
+    Session session;
+    QProcess* first = session.start({}, session.path(""));
+    QVERIFY2(waitForWindowCount(1), "the first window did not come up");
+
+    // Relative to the second start's own folder, not the first one's.
+    QElapsedTimer clock;
+    clock.start();
+    QProcess* second = session.start({"b.txt", "docs"}, session.files());
+    QVERIFY2(endsWithSuccess(second), "the second start did not end with status 0");
+    qInfo("the second start ended after %lld ms", clock.elapsed());
+    QTest::qWait(1000);
+    QCOMPARE(programWindows().size(), 1);
+    QCOMPARE(session.send(), QStringList({"b.txt", "docs"}));
+
+    // Without files it only brings the window to the front.
+    QVERIFY(endsWithSuccess(session.start({}, session.path(""))));
+    QTest::qWait(500);
+    QCOMPARE(programWindows().size(), 1);
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void RealDesktopTest::openOnTheBusLists()
+{
+    Session session;
+    session.start({}, session.path(""));
+    QVERIFY2(waitForWindowCount(1), "the window did not come up");
+
+    auto call = [](const QString& method, const QStringList& arguments) {
+        QProcess gdbus;
+        gdbus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        gdbus.start("gdbus", QStringList{"call", "--session", "--dest", "com.quorvane.Parcelwick",
+                                         "--object-path", "/com/quorvane/Parcelwick", "--method",
+                                         "org.freedesktop.Application." + method} +
+                                 arguments);
+        return gdbus.waitForFinished(15000) && gdbus.exitCode() == 0;
+    };
+    const QString uri = QUrl::fromLocalFile(session.files(Quoted)).toString(QUrl::FullyEncoded);
+    QVERIFY(call("Open", {"[\"" + uri + "\"]", "{}"}));
+    QVERIFY(call("Activate", {"{}"}));
+    QVERIFY2(!call("ActivateAction", {"quit", "[]", "{}"}), "an action that does not exist");
+    QTest::qWait(500);
+    QCOMPARE(session.send(), QStringList{Quoted});
+}
+
+void RealDesktopTest::simultaneousStartsGiveOneWindow()
+{
+    Session session;
+    QProcess* one = session.start({"a.txt"}, session.files());
+    QProcess* other = session.start({"b.txt"}, session.files());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        one->state() == QProcess::NotRunning || other->state() == QProcess::NotRunning, 20000);
+    QProcess* ended = one->state() == QProcess::NotRunning ? one : other;
+    QVERIFY2(endsWithSuccess(ended), "the start that handed over did not end with status 0");
+    QVERIFY2(waitForWindowCount(1), "not one window");
+    QTest::qWait(1000);
+    QCOMPARE(programWindows().size(), 1);
+    QStringList listed = session.send();
+    listed.sort();
+    QCOMPARE(listed, QStringList({"a.txt", "b.txt"}));
+}
+
+void RealDesktopTest::withoutBusEachStartIsAlone()
+{
+    Session session;
+    session.cutOffTheBus();
+    QProcess* one = session.start({"a.txt"}, session.files());
+    QVERIFY2(waitForWindowCount(1), "the first window did not come up");
+    QProcess* other = session.start({"b.txt"}, session.files());
+    QVERIFY2(waitForWindowCount(2), "the second start opened no window of its own");
+    QCOMPARE(one->state(), QProcess::Running);
+    QCOMPARE(other->state(), QProcess::Running);
+}
