@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <QTimer>
+#include <utility>
 
 namespace {
 void print(std::FILE* stream, const QString& text)
@@ -52,8 +53,7 @@ std::optional<int> DesktopSession::start()
                      [this](const QList<QUrl>& urls) { open(urls); });
     QObject::connect(&m_instance, &SingleInstance::activateRequested, &m_instance,
                      [this] { activate(); });
-    if (!m_commandLineUrls.isEmpty())
-        m_waiting << m_commandLineUrls;
+    m_waiting = m_commandLineUrls;
     return std::nullopt;
 }
 
@@ -65,19 +65,20 @@ void DesktopSession::serve(Form1& form, Services& services)
 
 void DesktopSession::windowShown()
 {
-    // From the event loop, so that the window is on the screen before any message.
+    // From the event loop, so that the window is on the screen before any message; all
+    // that waited is listed at once, so one message names whatever was left out.
     QTimer::singleShot(0, &m_instance, [this] {
         m_windowShown = true;
-        const QList<QList<QUrl>> waiting = std::exchange(m_waiting, {});
-        for (const QList<QUrl>& urls : waiting)
-            Quietly([&] { HandedOverFiles::add(*m_form, *m_services, urls); });
+        const QList<QUrl> waiting = std::exchange(m_waiting, {});
+        if (!waiting.isEmpty())
+            Quietly([&] { HandedOverFiles::add(*m_form, *m_services, waiting); });
     });
 }
 
 void DesktopSession::open(const QList<QUrl>& urls)
 {
     if (!m_windowShown) {
-        m_waiting << urls;
+        m_waiting += urls;
         return;
     }
     activate();

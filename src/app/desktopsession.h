@@ -13,7 +13,7 @@ struct Services;
 // The program's place in the user's desktop session: the files and folders named on its
 // command line, and the one window per session that later starts and the desktop hand
 // their files to. Everything handed over before the window is first shown waits until
-// it is, then comes in the order it arrived.
+// it is, then comes in the order it arrived, the command line's own files first.
 class DesktopSession
 {
 public:
@@ -45,5 +45,5 @@ private:
     Form1* m_form = nullptr;
     Services* m_services = nullptr;
     bool m_windowShown = false;
-    QList<QList<QUrl>> m_waiting;
+    QList<QUrl> m_waiting;
 };

@@ -47,7 +47,7 @@ public slots:
         Q_UNUSED(platform_data);
         QList<QUrl> urls;
         for (const QString& uri : uris)
-            urls << QUrl(uri, QUrl::StrictMode);
+            urls << QUrl(uri);
         QMetaObject::invokeMethod(
             &m_instance, [this, urls] { emit m_instance.openRequested(urls); },
             Qt::QueuedConnection);
