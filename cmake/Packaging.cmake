@@ -16,7 +16,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "or from a dialog.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# Build-tree and temporary files stay out of the package.
+# The package, and the folder CPack stages it in, go into the build folder.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

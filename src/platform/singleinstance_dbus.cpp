@@ -17,6 +17,39 @@ const QString ApplicationInterface = QStringLiteral("org.freedesktop.Application
 // window of its own.
 constexpr int HandOverTimeoutMs = 25000;
 
+// The launcher's permission for the window to come to the front, which a start that
+// hands over passes on in the platform data. Wayland compositors let a window take the
+// focus only with one; Qt's Wayland support takes it from the environment when the
+// window asks to be activated.
+struct TokenSource
+{
+    const char* platformKey;
+    const char* variable;
+};
+constexpr TokenSource Tokens[] = {{"activation-token", "XDG_ACTIVATION_TOKEN"},
+                                  {"desktop-startup-id", "DESKTOP_STARTUP_ID"}};
+
+QVariantMap ownPlatformData()
+{
+    QVariantMap data;
+    for (const TokenSource& source : Tokens) {
+        if (const QString token = qEnvironmentVariable(source.variable); !token.isEmpty())
+            data.insert(QLatin1String(source.platformKey), token);
+    }
+    return data;
+}
+
+void useActivationToken(const QVariantMap& platformData)
+{
+    for (const TokenSource& source : Tokens) {
+        const QString token = platformData.value(QLatin1String(source.platformKey)).toString();
+        if (!token.isEmpty()) {
+            qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+            return;
+        }
+    }
+}
+
 // "/com/example/App" for "com.example.App"; object paths allow no "-".
 QString objectPathOf(QString applicationId)
 {
@@ -37,14 +70,14 @@ public:
 public slots:
     void Activate(const QVariantMap& platform_data)
     {
-        Q_UNUSED(platform_data);
+        useActivationToken(platform_data);
         QMetaObject::invokeMethod(
             &m_instance, [this] { emit m_instance.activateRequested(); }, Qt::QueuedConnection);
     }
 
     void Open(const QStringList& uris, const QVariantMap& platform_data)
     {
-        Q_UNUSED(platform_data);
+        useActivationToken(platform_data);
         QList<QUrl> urls;
         for (const QString& uri : uris)
             urls << QUrl(uri);
@@ -79,7 +112,7 @@ bool handOver(QDBusConnection& bus, const QString& applicationId, const QList<QU
             uris << url.toString(QUrl::FullyEncoded);
         call << uris;
     }
-    call << QVariantMap();
+    call << ownPlatformData();
     return bus.call(call, QDBus::Block, HandOverTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 } // namespace
