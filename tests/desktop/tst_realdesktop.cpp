@@ -124,6 +124,39 @@ bool endsWithSuccess(QProcess* program, int timeoutMs = 15000)
 }
 } // namespace
 
+void RealDesktopTest::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // the start of standard output, then of standard error
+
+    QTest::newRow("help") << QStringList{"a.txt", "--help"} << 0
+                          << "Usage: parcelwick [FILE|FOLDER]...\n";
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << "parcelwick " + qEnvironmentVariable("PARCELWICK_VERSION") + "\n";
+    QTest::newRow("a normal start still needs a display")
+        << QStringList{"a.txt"} << 1 << "Parcelwick needs a graphical desktop";
+}
+
+void RealDesktopTest::answersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    program.setProcessEnvironment(environment);
+    program.start(qEnvironmentVariable("PARCELWICK_APP_DIR") + "/parcelwick", arguments);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString printed = QString::fromUtf8(exitCode == 0 ? program.readAllStandardOutput()
+                                                            : program.readAllStandardError());
+    QVERIFY2(printed.startsWith(output), qPrintable(printed));
+}
+
 void RealDesktopTest::commandLinePathsAreListed_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "@name": the absolute path of files/name

@@ -8,6 +8,8 @@ class RealDesktopTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
     void commandLinePathsAreListed_data();
     void commandLinePathsAreListed();
     void secondStartHandsOverAndEnds();
