@@ -39,7 +39,7 @@ void ZipTest::piecesJoinIntoOneStream()
     QByteArray data = zipfixture::compressibleText(3 << 20);
     data.replace(400000, 300000, zipfixture::randomBytes(300000, 5));
     data.replace(1500000, 200000, QByteArray(200000, '\0'));
-    PieceCompressor compressor(6);
+    PieceCompressor compressor;
     QRandomGenerator random(11);
     QByteArray joined;
     QSet<int> endings;
@@ -50,7 +50,7 @@ void ZipTest::piecesJoinIntoOneStream()
         QByteArray piece(qsizetype(PieceCompressor::outputBound(size_t(size))), '\0');
         const auto input = reinterpret_cast<const uint8_t*>(data.constData() + at);
         piece.truncate(qsizetype(compressor.deflatePiece(
-            input, size_t(size), last, stored, reinterpret_cast<uint8_t*>(piece.data()))));
+            input, size_t(size), last, stored ? 0 : 6, reinterpret_cast<uint8_t*>(piece.data()))));
         if (!last)
             endings.insert(piece.right(5).startsWith('\0') ? 5 : 4);
         joined += piece;

@@ -9,32 +9,10 @@ namespace ziptool {
 
 namespace {
 
-constexpr size_t SampleSize = 32 << 10;
-constexpr size_t SampleCount = 4;
 // An empty uncompressed block after a byte boundary: LEN 0, NLEN 0xFFFF.
 constexpr uint8_t EmptyStoredBlockTail[] = {0x00, 0x00, 0xFF, 0xFF};
 
-struct CompressorDeleter
-{
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-using CompressorHandle = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
-
-CompressorHandle makeCompressor(int level)
-{
-    CompressorHandle compressor(libdeflate_alloc_compressor(level));
-    if (!compressor)
-        throw std::bad_alloc();
-    return compressor;
-}
-
 } // namespace
-
-struct PieceCompressor::Compressors
-{
-    CompressorHandle chosen, fastest, storing;
-    std::vector<uint8_t> sampleOutput;
-};
 
 // Walks a deflate stream block by block with zlib's inflate, to find where its final block
 // starts and how many padding bits end it.
@@ -80,12 +58,12 @@ struct PieceCompressor::BlockScanner
     }
 };
 
-PieceCompressor::PieceCompressor(int level)
-    : m_compressors(new Compressors{makeCompressor(level), makeCompressor(1), makeCompressor(0),
-                                    std::vector<uint8_t>(SampleSize)}),
-      m_scanner(new BlockScanner)
+void PieceCompressor::Deleter::operator()(libdeflate_compressor* compressor) const
 {
+    libdeflate_free_compressor(compressor);
 }
+
+PieceCompressor::PieceCompressor() : m_scanner(new BlockScanner) {}
 
 PieceCompressor::~PieceCompressor() = default;
 
@@ -94,27 +72,21 @@ size_t PieceCompressor::outputBound(size_t inputSize)
     return libdeflate_deflate_compress_bound(nullptr, inputSize) + sizeof EmptyStoredBlockTail + 1;
 }
 
-bool PieceCompressor::looksIncompressible(const uint8_t* input, size_t size)
+libdeflate_compressor* PieceCompressor::compressorFor(int level)
 {
-    if (size < SampleCount * SampleSize * 2)
-        return false;
-    const size_t stride = (size - SampleSize) / (SampleCount - 1);
-    // A sample must come out smaller than 99% of itself to count as compressible.
-    const size_t room = SampleSize - SampleSize / 100;
-    for (size_t i = 0; i < SampleCount; ++i) {
-        if (libdeflate_deflate_compress(m_compressors->fastest.get(), input + i * stride,
-                                        SampleSize, m_compressors->sampleOutput.data(), room) != 0)
-            return false;
+    auto& compressor = m_compressors.at(static_cast<size_t>(level));
+    if (!compressor) {
+        compressor.reset(libdeflate_alloc_compressor(level));
+        if (!compressor)
+            throw std::bad_alloc();
     }
-    return true;
+    return compressor.get();
 }
 
-size_t PieceCompressor::deflatePiece(const uint8_t* input, size_t size, bool last, bool stored,
+size_t PieceCompressor::deflatePiece(const uint8_t* input, size_t size, bool last, int level,
                                      uint8_t* output)
 {
-    libdeflate_compressor* compressor =
-        stored ? m_compressors->storing.get() : m_compressors->chosen.get();
-    size_t length = libdeflate_deflate_compress(compressor, input, size, output,
+    size_t length = libdeflate_deflate_compress(compressorFor(level), input, size, output,
                                                 libdeflate_deflate_compress_bound(nullptr, size));
     if (length == 0)
         throw std::logic_error("deflate output exceeded its bound");
