@@ -60,31 +60,33 @@ def smooth_noise(rnd, size, cells):
 
 
 def landscape(rnd, size):
-    """A photo-like scene: sky gradient, textured hills, a sun, fine grain."""
+    """A photo-like scene: sky gradient, hills and a sun over textured noise, fine grain."""
     w, h = size
-    texture = smooth_noise(rnd, size, (8, 6))
-    for cells in ((32, 24), (128, 96), (512, 384)):
-        texture = Image.blend(texture, smooth_noise(rnd, size, cells), 0.45)
-    sky = Image.linear_gradient("L").resize(size).point(lambda v: 90 + v // 2)
-    tint = tuple(rnd.randrange(60, 200) for _ in range(3))
-    picture = Image.merge("RGB", [Image.blend(sky, texture, 0.3).point(lambda v, t=t: v * t // 160)
-                                  for t in tint])
+    small = (w // 4, h // 4)
+    texture = smooth_noise(rnd, small, (8, 6))
+    for cells in ((32, 24), (128, 96), (w // 8, h // 8)):
+        texture = Image.blend(texture, smooth_noise(rnd, small, cells), 0.45)
+    sky = Image.linear_gradient("L").resize(small).point(lambda v: 90 + v // 2)
+    shade = Image.blend(sky, texture, 0.35)
+    tint = [rnd.randrange(60, 200) for _ in range(3)]
+    picture = Image.merge("RGB", [shade.point(lambda v, t=t: v * t // 160) for t in tint])
     draw = ImageDraw.Draw(picture)
-    draw.ellipse([w * 0.7, h * 0.1, w * 0.8, h * 0.1 + w * 0.1], fill=(250, 230, 170))
+    sw, sh = small
+    draw.ellipse([sw * 0.7, sh * 0.1, sw * 0.8, sh * 0.1 + sw * 0.1], fill=(250, 230, 170))
     for layer in range(3):
-        base = h * (0.45 + 0.15 * layer)
-        points = [(0, h)] + [(x, base + rnd.uniform(-0.12, 0.12) * h)
-                             for x in range(0, w + w // 8, w // 8)] + [(w, h)]
-        colour = tuple(rnd.randrange(20, 140) for _ in range(3))
-        draw.polygon(points, fill=colour)
-    detail = Image.merge("RGB", [smooth_noise(rnd, size, (w // 3, h // 3)) for _ in range(3)])
-    picture = Image.blend(picture, detail, 0.18)
-    grain = Image.merge("RGB", [Image.frombytes("L", size, rnd.randbytes(w * h))] * 3)
-    return Image.blend(picture, grain, 0.04).filter(ImageFilter.SMOOTH)
+        base = sh * (0.45 + 0.15 * layer)
+        points = [(0, sh)] + [(x, base + rnd.uniform(-0.12, 0.12) * sh)
+                              for x in range(0, sw + sw // 8, sw // 8)] + [(sw, sh)]
+        draw.polygon(points, fill=tuple(rnd.randrange(20, 140) for _ in range(3)))
+    picture = Image.blend(picture, Image.merge("RGB", [texture] * 3), 0.25).resize(size,
+                                                                                   Image.BICUBIC)
+    grain = Image.frombytes("RGB", size, rnd.randbytes(w * h * 3)).filter(ImageFilter.SMOOTH)
+    return Image.blend(picture, grain, 0.10)
 
 
 def screenshot(rnd, words, size):
-    """A window with a title bar, panels and lines of text: flat colours, sharp edges."""
+    """A window with a title bar, a side panel, lines of text and a picture: flat colours,
+    sharp edges and one photo-like area."""
     w, h = size
     picture = Image.new("RGB", size, (236, 236, 236))
     draw = ImageDraw.Draw(picture)
@@ -95,7 +97,20 @@ def screenshot(rnd, words, size):
         x = 10 if rnd.random() < 0.3 else w // 4 + 16
         draw.text((x, y), " ".join(words.draw(4 + rnd.randrange(10))), fill=(30, 30, 30))
         y += 16 + rnd.randrange(3) * 4
+    picture.paste(landscape(rnd, (w // 3, h // 3)), (w // 2, h // 3))
     return picture
+
+
+def scanned_page(rnd, words):
+    """A page of text as a scanner gives it: off-white paper, grey print, a little noise."""
+    size = (1654, 2339)
+    page = Image.new("L", size, 238)
+    draw = ImageDraw.Draw(page)
+    for y in range(160, 2180, 34):
+        draw.text((150, y), " ".join(words.draw(14 + rnd.randrange(6))), fill=40)
+    page = page.resize((size[0] // 2, size[1] // 2)).resize(size, Image.BILINEAR)
+    grain = Image.frombytes("L", size, rnd.randbytes(size[0] * size[1]))
+    return Image.blend(page, grain, 0.06).convert("RGB")
 
 
 def jpeg(picture, quality):
@@ -111,11 +126,12 @@ def png(picture):
 
 
 def photo_size(rnd):
-    return rnd.choice([(4000, 3000), (3264, 2448), (2048, 1536), (1600, 1200)])
+    return rnd.choice([(4000, 3000), (4032, 3024), (3264, 2448), (2048, 1536)])
 
 
-def pdf(rnd, words, pages, photos):
-    """A PDF of text pages (Flate-compressed content streams) and pages with a photo each."""
+def pdf(rnd, words, pages, photos, scans=False):
+    """A PDF of text pages (Flate-compressed content streams) and pages with a picture each:
+    a photo, or a scanned page filling the page."""
     objects = []
 
     def add(body):
@@ -128,12 +144,15 @@ def pdf(rnd, words, pages, photos):
     for index in range(pages + photos):
         resources = f"/Font << /F1 {font} 0 R >>"
         if index >= pages:
-            data = jpeg(landscape(rnd, (1600, 1200)), 80)
-            image = add(b"<< /Type /XObject /Subtype /Image /Width 1600 /Height 1200 "
+            picture = scanned_page(rnd, words) if scans else landscape(rnd, (1600, 1200))
+            data = jpeg(picture, 75 if scans else 80)
+            image = add(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d "
                         b"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode "
-                        b"/Length %d >>\nstream\n" % len(data) + data + b"\nendstream")
+                        b"/Length %d >>\nstream\n" % (*picture.size, len(data)) + data +
+                        b"\nendstream")
             resources += f" /XObject << /Im1 {image} 0 R >>"
-            text = "q 480 0 0 360 66 400 cm /Im1 Do Q\n"
+            text = ("q 612 0 0 792 0 0 cm" if scans else "q 480 0 0 360 66 400 cm") + \
+                " /Im1 Do Q\n"
         else:
             lines = [" ".join(words.draw(9 + rnd.randrange(5))) for _ in range(52)]
             text = "BT /F1 10 Tf 13 TL 60 760 Td\n" + "".join(
@@ -229,27 +248,26 @@ def main():
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data.encode() if isinstance(data, str) else data)
 
-    for i in range(36):
+    for i in range(80):
         save(f"photos/IMG_{2040 + i}.jpg", jpeg(landscape(rnd, photo_size(rnd)),
                                                  rnd.choice([85, 90, 92])))
-    for i in range(10):
-        save(f"screenshots/Screenshot {i + 1}.png", png(screenshot(rnd, words, (1920, 1080))))
-    for i in range(14):
-        save(f"pdf/report-{i + 1}.pdf", pdf(rnd, words, 2 + rnd.randrange(60),
-                                             rnd.randrange(6)))
-    for i in range(4):
-        save(f"pdf/scan-{i + 1}.pdf", pdf(rnd, words, 0, 3 + rnd.randrange(5)))
     for i in range(12):
-        save(f"documents/letter {i + 1}.docx", docx(rnd, words, rnd.randrange(4)))
-    for i in range(8):
+        save(f"screenshots/Screenshot {i + 1}.png", png(screenshot(rnd, words, (1920, 1080))))
+    for i in range(20):
+        save(f"pdf/report-{i + 1}.pdf", pdf(rnd, words, 2 + rnd.randrange(60),
+                                             rnd.randrange(10)))
+    for i in range(6):
+        save(f"pdf/scan-{i + 1}.pdf", pdf(rnd, words, 0, 3 + rnd.randrange(8), scans=True))
+    for i in range(16):
+        save(f"documents/letter {i + 1}.docx", docx(rnd, words, rnd.randrange(7)))
+    for i in range(10):
         save(f"documents/accounts {i + 1}.xlsx", xlsx(rnd, words, 2000 + rnd.randrange(40000)))
-    for i in range(8):
+    for i in range(10):
         save(f"documents/minutes {i + 1}.odt", odt(rnd, words))
     for i in range(6):
         save(f"data/export-{i + 1}.csv", csv(rnd, words, 20000 + rnd.randrange(80000)))
     for i in range(10):
         save(f"notes/note {i + 1}.txt", "\n\n".join(words.prose(5000 + rnd.randrange(400000))))
-
 
 if __name__ == "__main__":
     main()
