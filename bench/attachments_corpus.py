@@ -126,7 +126,7 @@ def png(picture):
 
 
 def photo_size(rnd):
-    return rnd.choice([(4000, 3000), (4032, 3024), (3264, 2448), (2048, 1536)])
+    return rnd.choice([(4000, 3000), (4032, 3024), (3264, 2448), (4000, 2250)])
 
 
 def pdf(rnd, words, pages, photos, scans=False):
@@ -250,10 +250,10 @@ def main():
 
     for i in range(80):
         save(f"photos/IMG_{2040 + i}.jpg", jpeg(landscape(rnd, photo_size(rnd)),
-                                                 rnd.choice([85, 90, 92])))
+                                                 rnd.choice([90, 92, 95])))
     for i in range(12):
         save(f"screenshots/Screenshot {i + 1}.png", png(screenshot(rnd, words, (1920, 1080))))
-    for i in range(20):
+    for i in range(24):
         save(f"pdf/report-{i + 1}.pdf", pdf(rnd, words, 2 + rnd.randrange(60),
                                              rnd.randrange(10)))
     for i in range(6):
