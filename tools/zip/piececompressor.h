@@ -37,8 +37,6 @@ private:
         void operator()(libdeflate_compressor* compressor) const;
     };
     std::array<std::unique_ptr<libdeflate_compressor, Deleter>, 10> m_compressors;
-    struct BlockScanner;
-    std::unique_ptr<BlockScanner> m_scanner;
 };
 
 } // namespace ziptool
