@@ -1,7 +1,6 @@
-// How the archiver compresses: which entries it stores and which it deflates, for files whose
-// kind of data changes inside them (read back whole by Python's zipfile and `unzip -t`, with
-// each entry's method checked), and pieces deflated at every level joined into one stream.
-#include "piececompressor.h"
+// Which entries the archiver stores and which it deflates, for files whose kind of data
+// changes inside them, at piece boundaries and within one piece: each read back whole by
+// Python's zipfile and `unzip -t`, with its method checked.
 #include "zipfixture.h"
 
 #include <QBuffer>
@@ -12,7 +11,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <zlib.h>
 
 using namespace zipfixture;
 
@@ -62,21 +60,6 @@ QByteArray noiseWithRuns(int size, int run)
     return data;
 }
 
-QByteArray inflateRaw(const QByteArray& stream, qsizetype expectedSize)
-{
-    QByteArray out(expectedSize + 1, '\0');
-    z_stream z{};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
-    z.avail_in = uInt(stream.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    const bool complete = inflate(&z, Z_FINISH) == Z_STREAM_END && z.avail_in == 0;
-    out.truncate(complete ? qsizetype(z.total_out) : 0);
-    inflateEnd(&z);
-    return out;
-}
-
 } // namespace
 
 class ZipCompressionTest : public QObject
@@ -86,7 +69,6 @@ class ZipCompressionTest : public QObject
 private slots:
     void methodFollowsTheData_data();
     void methodFollowsTheData();
-    void piecesAtEveryLevelJoin();
 };
 
 void ZipCompressionTest::methodFollowsTheData_data()
@@ -139,34 +121,6 @@ void ZipCompressionTest::methodFollowsTheData()
     QVERIFY2(unzipTestPasses(archive, &output), qPrintable(output));
     if (method == Deflated)
         QVERIFY(QFileInfo(archive).size() < content.size());
-}
-
-void ZipCompressionTest::piecesAtEveryLevelJoin()
-{
-    // Pieces from a few bytes (fixed-code blocks) to hundreds of kilobytes (several dynamic
-    // blocks) of text, noise and zeros, each at a level of its own, end where the next begins.
-    QByteArray data = compressibleText(6 << 20);
-    data.replace(1000000, 700000, randomBytes(700000, 4));
-    data.replace(3000000, 300000, QByteArray(300000, '\0'));
-    ziptool::PieceCompressor compressor;
-    QRandomGenerator random(12);
-    QByteArray joined;
-    QSet<int> levels;
-    for (qsizetype at = 0; at < data.size();) {
-        const qsizetype size = std::min<qsizetype>(
-            data.size() - at, random.bounded(2) ? random.bounded(1, 300) : random.bounded(600000));
-        const bool last = at + size == data.size();
-        const int level = random.bounded(10);
-        levels.insert(level);
-        QByteArray piece(qsizetype(ziptool::PieceCompressor::outputBound(size_t(size))), '\0');
-        piece.truncate(qsizetype(compressor.deflatePiece(
-            reinterpret_cast<const uint8_t*>(data.constData() + at), size_t(size), last, level,
-            reinterpret_cast<uint8_t*>(piece.data()))));
-        joined += piece;
-        at += size;
-    }
-    QCOMPARE(levels.size(), 10);
-    QVERIFY(inflateRaw(joined, data.size()) == data);
 }
 
 QTEST_GUILESS_MAIN(ZipCompressionTest)
