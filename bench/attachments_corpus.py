@@ -248,7 +248,7 @@ def main():
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data.encode() if isinstance(data, str) else data)
 
-    for i in range(80):
+    for i in range(100):
         save(f"photos/IMG_{2040 + i}.jpg", jpeg(landscape(rnd, photo_size(rnd)),
                                                  rnd.choice([90, 92, 95])))
     for i in range(12):
