@@ -12,6 +12,8 @@
 # "attachments" (about 300 MB of what people attach: JPEG photos, PDFs, office documents,
 # screenshots, CSV and text).
 #
+# Before it a line with the probe's misses on the corpus: pieces the archiver stores without
+# deflating that level 6 would have shrunk by more than 1 %.
 # Last line: zip: ours_s=… infozip_s=… sevenzip_s=… floor_s=… time_ratio=… size_ratio=…
 # vs7z_ratio=… floor_ratio=… peak_mb=… (ratios are ours divided by the peer's, so smaller is
 # better).
@@ -70,6 +72,12 @@ corpus=$(realpath "${BENCH_CORPUS:-$corpus_dir}")
 input_bytes=$(du -sbL "$corpus" | cut -f1)
 echo "corpus $corpus: $(find -L "$corpus" -type f | wc -l) files, $((input_bytes / 1000000)) MB" >&2
 
+# The probe's misses: pieces it stores that level 6 would shrink by more than 1 %.
+g++ -O2 -std=c++20 -Itools/zip bench/probe_misses.cpp tools/zip/compressionprobe.cpp \
+    -o "$work/probe_misses" -ldeflate
+probe_line=$("$work/probe_misses" "$corpus")
+echo "$probe_line" >&2
+
 # run NAME ARCHIVE COMMAND...: one timed run; appends "wall cpu peak_kb size" to NAME.runs.
 run() {
     local name=$1 archive=$2
@@ -116,6 +124,7 @@ infozip_s=$(median infozip 1)
 sevenzip_s=$(median sevenzip 1)
 floor_s=$(median floor 1)
 ratio() { echo "scale=4; $1 / $2" | bc | sed 's/^\./0./'; }
+echo "$probe_line"
 echo "sizes: ours $(median ours 4) infozip $(median infozip 4) sevenzip $(median sevenzip 4) bytes;" \
     "cpu: ours $(median ours 2) infozip $(median infozip 2) sevenzip $(median sevenzip 2) s;" \
     "peak on the corpus: ours $(($(median ours 3) / 1024)) MB"

@@ -8,12 +8,14 @@ namespace ziptool {
 
 namespace {
 
-// Four samples of 32 KB: smaller samples deflate worse than the piece (a 32 KB window has
-// less to match), more of them cost more than they find.
+// Four samples of 32 KB per piece: probing every piece of the 404 MB generated corpus takes
+// 0.11 CPU-seconds, under 2 % of deflating it at level 6.
 constexpr size_t SampleSize = 32 << 10;
 constexpr size_t SampleCount = 4;
-// A sample must come out smaller than this share of itself to count as compressible: a
-// piece that shrinks less is stored, as deflating it saves under 1 % for its whole time.
+// A sample must come out smaller than this share of itself to count as compressible. Pieces
+// that shrink less are stored: deflating the photos of the attachments corpus would cost a
+// CPU-second per 100 MB (level 1) to save 0.3 %. Of the 189 pieces stored in both corpora,
+// none would have shrunk by more than 1 % at level 6.
 constexpr double StoreThreshold = 0.99;
 // Every this many bytes one is looked at to tell text from binary data.
 constexpr size_t TextProbeStride = 61;
