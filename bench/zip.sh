@@ -12,11 +12,10 @@
 # "attachments" (about 300 MB of what people attach: JPEG photos, PDFs, office documents,
 # screenshots, CSV and text).
 #
-# Before it a line with the probe's misses on the corpus: pieces the archiver stores without
-# deflating that level 6 would have shrunk by more than 1 %.
 # Last line: zip: ours_s=… infozip_s=… sevenzip_s=… floor_s=… time_ratio=… size_ratio=…
 # vs7z_ratio=… floor_ratio=… peak_mb=… (ratios are ours divided by the peer's, so smaller is
-# better).
+# better). Before it: the probe's misses on the corpus (pieces stored without deflating that
+# level 6 would have shrunk by more than 1 %), sizes and CPU times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-3}
@@ -108,12 +107,12 @@ for ((i = 1; i <= rounds; i++)); do
         dd of="$2" bs=1M conv=fsync status=none' floor "$name" "$work/floor.out"
 done
 
-# Peak memory on a 2 GB input: the corpus's largest file, over and over.
-read -r largest_size largest < <(find -L "$corpus" -type f -printf '%s %p\n' | sort -n | tail -1)
+# Peak memory on a 2 GB input: the corpus's files one after the other, over and over.
 big="$work/big.img"
-for _ in $(seq $(((2000000000 + largest_size - 1) / largest_size))); do
-    cat "$largest"
-done >"$big"
+rm -f "$big"
+while [ "$(stat -c %s "$big" 2>/dev/null || echo 0)" -lt 2000000000 ]; do
+    find -L "$corpus" -type f -print0 | xargs -0 cat >>"$big"
+done
 corpus=$big
 input_bytes=$(stat -c %s "$big")
 run big "$work/big.zip" "$ours" "$work/big.zip" "$(basename "$big")"
