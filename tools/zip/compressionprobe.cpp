@@ -8,10 +8,14 @@ namespace ziptool {
 
 namespace {
 
-// Four samples of 32 KB per piece: probing every piece of the 404 MB generated corpus takes
-// 0.11 CPU-seconds, under 2 % of deflating it at level 6.
+// Samples of 32 KB, one per 2 MB of the piece, two to four: probing every piece of the 404 MB
+// generated corpus takes 0.06 CPU-seconds, 1 % of deflating it at level 6; the 288 MB of
+// attachments 0.1, where four samples per photo took twice that. Samples of 16 KB judge
+// JPEG data compressible (their headers weigh more) and deflating it cost 0.9 CPU-seconds.
 constexpr size_t SampleSize = 32 << 10;
-constexpr size_t SampleCount = 4;
+constexpr size_t SampleSpacing = 2 << 20;
+constexpr size_t MinSamples = 2;
+constexpr size_t MaxSamples = 4;
 // A sample must come out smaller than this share of itself to count as compressible. Pieces
 // that shrink less are stored: deflating the photos of the attachments corpus would cost a
 // CPU-second per 100 MB (level 1) to save 0.3 %. Of the 189 pieces stored in both corpora,
@@ -45,13 +49,14 @@ CompressionProbe::~CompressionProbe() = default;
 std::vector<CompressionProbe::Sample> CompressionProbe::samplesOf(size_t pieceSize)
 {
     std::vector<Sample> samples;
-    if (pieceSize <= SampleCount * SampleSize) {
+    const size_t count = std::clamp(pieceSize / SampleSpacing, MinSamples, MaxSamples);
+    if (pieceSize <= count * SampleSize) {
         for (size_t offset = 0; offset < pieceSize; offset += SampleSize)
             samples.push_back({offset, std::min(SampleSize, pieceSize - offset)});
         return samples;
     }
-    const size_t stride = (pieceSize - SampleSize) / (SampleCount - 1);
-    for (size_t i = 0; i < SampleCount; ++i)
+    const size_t stride = (pieceSize - SampleSize) / (count - 1);
+    for (size_t i = 0; i < count; ++i)
         samples.push_back({i * stride, SampleSize});
     return samples;
 }

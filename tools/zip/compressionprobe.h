@@ -22,8 +22,8 @@ struct ProbeResult
 };
 
 // Judges a piece from samples spread over it, each deflated at libdeflate's fastest level:
-// about 1.5 % of an 8 MB piece, so a piece of photos or archives costs a few samples instead
-// of a full deflate. One probe per thread.
+// 1.5 to 6 % of a piece, so a photo or an archive costs a few samples instead of a full
+// deflate. One probe per thread.
 class CompressionProbe
 {
 public:
