@@ -34,23 +34,24 @@ QByteArray inflateRaw(const QByteArray& stream, qsizetype expectedSize, QString*
 
 void ZipTest::piecesJoinIntoOneStream()
 {
-    // Text, noise and zeros in pieces of every size, some framed as stored blocks, end in
-    // every possible bit position; joined, they must inflate to the original, with zlib.
+    // Text, noise and zeros in pieces of every size at every level (0 frames them as stored
+    // blocks) end in every possible bit position; joined, they must inflate to the original,
+    // with zlib.
     QByteArray data = zipfixture::compressibleText(3 << 20);
     data.replace(400000, 300000, zipfixture::randomBytes(300000, 5));
     data.replace(1500000, 200000, QByteArray(200000, '\0'));
-    PieceCompressor compressor(6);
+    PieceCompressor compressor;
     QRandomGenerator random(11);
     QByteArray joined;
     QSet<int> endings;
     for (qsizetype at = 0; at < data.size();) {
         const qsizetype size = std::min<qsizetype>(data.size() - at, random.bounded(0, 90000));
         const bool last = at + size == data.size();
-        const bool stored = random.bounded(5) == 0;
+        const int level = random.bounded(10); // 0: framed as stored blocks
         QByteArray piece(qsizetype(PieceCompressor::outputBound(size_t(size))), '\0');
         const auto input = reinterpret_cast<const uint8_t*>(data.constData() + at);
         piece.truncate(qsizetype(compressor.deflatePiece(
-            input, size_t(size), last, stored, reinterpret_cast<uint8_t*>(piece.data()))));
+            input, size_t(size), last, level, reinterpret_cast<uint8_t*>(piece.data()))));
         if (!last)
             endings.insert(piece.right(5).startsWith('\0') ? 5 : 4);
         joined += piece;

@@ -1,91 +1,25 @@
 #include "piececompressor.h"
 
+#include "deflateblocks.h"
+
 #include <libdeflate.h>
 #include <stdexcept>
-#include <vector>
-#include <zlib.h>
 
 namespace ziptool {
 
 namespace {
 
-constexpr size_t SampleSize = 32 << 10;
-constexpr size_t SampleCount = 4;
 // An empty uncompressed block after a byte boundary: LEN 0, NLEN 0xFFFF.
 constexpr uint8_t EmptyStoredBlockTail[] = {0x00, 0x00, 0xFF, 0xFF};
 
-struct CompressorDeleter
-{
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-using CompressorHandle = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
-
-CompressorHandle makeCompressor(int level)
-{
-    CompressorHandle compressor(libdeflate_alloc_compressor(level));
-    if (!compressor)
-        throw std::bad_alloc();
-    return compressor;
-}
-
 } // namespace
 
-struct PieceCompressor::Compressors
+void PieceCompressor::Deleter::operator()(libdeflate_compressor* compressor) const
 {
-    CompressorHandle chosen, fastest, storing;
-    std::vector<uint8_t> sampleOutput;
-};
-
-// Walks a deflate stream block by block with zlib's inflate, to find where its final block
-// starts and how many padding bits end it.
-struct PieceCompressor::BlockScanner
-{
-    z_stream stream{};
-    std::vector<uint8_t> scratch = std::vector<uint8_t>(256 << 10);
-
-    BlockScanner()
-    {
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            throw std::bad_alloc();
-    }
-    ~BlockScanner() { inflateEnd(&stream); }
-
-    // Bit offset of the final block's header; paddingBits receives the unused bits of the
-    // last byte.
-    uint64_t finalBlockBit(const uint8_t* data, size_t length, int& paddingBits)
-    {
-        inflateReset(&stream);
-        stream.next_in = const_cast<Bytef*>(data);
-        stream.avail_in = static_cast<uInt>(length);
-        uint64_t nextHeaderBit = 0;
-        for (;;) {
-            stream.next_out = scratch.data();
-            stream.avail_out = static_cast<uInt>(scratch.size());
-            const int result = inflate(&stream, Z_BLOCK);
-            if (result != Z_OK && result != Z_STREAM_END)
-                throw std::logic_error("deflate produced a stream that does not inflate");
-            if (!(stream.data_type & 128))
-                continue;
-            const uint64_t usedBits = uint64_t(length - stream.avail_in) * 8;
-            // Stopped at the end of a block: after the final one only padding is left,
-            // after any other the next block's header follows.
-            if (stream.data_type & 64) {
-                if (stream.avail_in != 0)
-                    throw std::logic_error("deflate left bytes after its final block");
-                paddingBits = stream.data_type & 7;
-                return nextHeaderBit;
-            }
-            nextHeaderBit = usedBits - (stream.data_type & 7);
-        }
-    }
-};
-
-PieceCompressor::PieceCompressor(int level)
-    : m_compressors(new Compressors{makeCompressor(level), makeCompressor(1), makeCompressor(0),
-                                    std::vector<uint8_t>(SampleSize)}),
-      m_scanner(new BlockScanner)
-{
+    libdeflate_free_compressor(compressor);
 }
+
+PieceCompressor::PieceCompressor() = default;
 
 PieceCompressor::~PieceCompressor() = default;
 
@@ -94,27 +28,21 @@ size_t PieceCompressor::outputBound(size_t inputSize)
     return libdeflate_deflate_compress_bound(nullptr, inputSize) + sizeof EmptyStoredBlockTail + 1;
 }
 
-bool PieceCompressor::looksIncompressible(const uint8_t* input, size_t size)
+libdeflate_compressor* PieceCompressor::compressorFor(int level)
 {
-    if (size < SampleCount * SampleSize * 2)
-        return false;
-    const size_t stride = (size - SampleSize) / (SampleCount - 1);
-    // A sample must come out smaller than 99% of itself to count as compressible.
-    const size_t room = SampleSize - SampleSize / 100;
-    for (size_t i = 0; i < SampleCount; ++i) {
-        if (libdeflate_deflate_compress(m_compressors->fastest.get(), input + i * stride,
-                                        SampleSize, m_compressors->sampleOutput.data(), room) != 0)
-            return false;
+    auto& compressor = m_compressors.at(static_cast<size_t>(level));
+    if (!compressor) {
+        compressor.reset(libdeflate_alloc_compressor(level));
+        if (!compressor)
+            throw std::bad_alloc();
     }
-    return true;
+    return compressor.get();
 }
 
-size_t PieceCompressor::deflatePiece(const uint8_t* input, size_t size, bool last, bool stored,
+size_t PieceCompressor::deflatePiece(const uint8_t* input, size_t size, bool last, int level,
                                      uint8_t* output)
 {
-    libdeflate_compressor* compressor =
-        stored ? m_compressors->storing.get() : m_compressors->chosen.get();
-    size_t length = libdeflate_deflate_compress(compressor, input, size, output,
+    size_t length = libdeflate_deflate_compress(compressorFor(level), input, size, output,
                                                 libdeflate_deflate_compress_bound(nullptr, size));
     if (length == 0)
         throw std::logic_error("deflate output exceeded its bound");
@@ -129,10 +57,9 @@ size_t PieceCompressor::deflatePiece(const uint8_t* input, size_t size, bool las
 // of a deflate stream, ready for the next piece's blocks.
 void PieceCompressor::makeJoinable(uint8_t* stream, size_t& length)
 {
-    int paddingBits = 0;
-    const uint64_t finalBit = m_scanner->finalBlockBit(stream, length, paddingBits);
-    stream[finalBit / 8] &= static_cast<uint8_t>(~(1u << (finalBit % 8)));
-    if (paddingBits < 3)
+    const FinalBlock final = findFinalBlock(stream, length);
+    stream[final.headerBit / 8] &= static_cast<uint8_t>(~(1u << (final.headerBit % 8)));
+    if (final.paddingBits < 3)
         stream[length++] = 0x00;
     for (const uint8_t byte : EmptyStoredBlockTail)
         stream[length++] = byte;

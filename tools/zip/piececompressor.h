@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@ namespace ziptool {
 class PieceCompressor
 {
 public:
-    explicit PieceCompressor(int level);
+    PieceCompressor();
     ~PieceCompressor();
     PieceCompressor(const PieceCompressor&) = delete;
     PieceCompressor& operator=(const PieceCompressor&) = delete;
@@ -23,21 +24,19 @@ public:
     // Room the output of deflatePiece() may need for an input of this size.
     static size_t outputBound(size_t inputSize);
 
-    // Deflates size bytes into output and returns the length written. With stored set,
-    // the data is only framed as deflate's uncompressed blocks.
-    size_t deflatePiece(const uint8_t* input, size_t size, bool last, bool stored, uint8_t* output);
-
-    // True when samples spread over the data do not shrink even a little: deflating it at
-    // full effort would waste the time.
-    bool looksIncompressible(const uint8_t* input, size_t size);
+    // Deflates size bytes at level (1 to 9; 0 only frames the data as deflate's
+    // uncompressed blocks) into output and returns the length written.
+    size_t deflatePiece(const uint8_t* input, size_t size, bool last, int level, uint8_t* output);
 
 private:
+    libdeflate_compressor* compressorFor(int level);
     void makeJoinable(uint8_t* stream, size_t& length);
 
-    struct Compressors;
-    std::unique_ptr<Compressors> m_compressors;
-    struct BlockScanner;
-    std::unique_ptr<BlockScanner> m_scanner;
+    struct Deleter
+    {
+        void operator()(libdeflate_compressor* compressor) const;
+    };
+    std::array<std::unique_ptr<libdeflate_compressor, Deleter>, 10> m_compressors;
 };
 
 } // namespace ziptool

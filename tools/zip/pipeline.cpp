@@ -1,5 +1,8 @@
 #include "pipeline.h"
 
+#include "compressionprobe.h"
+#include "deflatelevel.h"
+#include "entrymethod.h"
 #include "piececompressor.h"
 #include "sourcefile.h"
 
@@ -33,10 +36,13 @@ Pipeline::Pipeline(const std::vector<PlannedEntry>& plan, const PipelineSettings
         m_free.push_back(m_pieces.back().get());
     }
     for (unsigned i = 0; i < settings.workers; ++i)
-        m_compressors.push_back(std::make_unique<PieceCompressor>(settings.level));
+        m_compressors.push_back(std::make_unique<PieceCompressor>());
+    for (unsigned i = 0; i <= settings.workers; ++i)
+        m_probes.push_back(std::make_unique<CompressionProbe>());
     try {
-        for (auto& compressor : m_compressors)
-            m_threads.emplace_back([this, c = compressor.get()] { work(*c); });
+        for (unsigned i = 0; i < settings.workers; ++i)
+            m_threads.emplace_back(
+                [this, c = m_compressors[i].get(), p = m_probes[i].get()] { work(*c, *p); });
         m_threads.emplace_back([this] { readAll(); });
     } catch (...) {
         stop();
@@ -133,6 +139,11 @@ bool Pipeline::readFile(const PlannedEntry& entry)
             const bool last = offset + wanted == size;
             if (piece->inputSize != wanted || (last && file.read(&beyond, 1) != 0))
                 file.changedSize();
+            if (offset == 0 && !last)
+                *method = fileWorthDeflating(file, size, piece->input.get(), m_settings.pieceSize,
+                                             *m_probes.back())
+                              ? Method::Deflated
+                              : Method::Stored;
             piece->entry = &entry;
             piece->method = method;
             piece->facts = file.facts();
@@ -152,7 +163,7 @@ bool Pipeline::readFile(const PlannedEntry& entry)
     }
 }
 
-void Pipeline::work(PieceCompressor& compressor)
+void Pipeline::work(PieceCompressor& compressor, CompressionProbe& probe)
 {
     for (;;) {
         std::unique_lock lock(m_mutex);
@@ -163,7 +174,7 @@ void Pipeline::work(PieceCompressor& compressor)
         m_toDeflate.pop_front();
         lock.unlock();
         try {
-            deflate(*piece, compressor);
+            deflate(*piece, compressor, probe);
         } catch (...) {
             piece->failure = std::current_exception();
         }
@@ -174,23 +185,24 @@ void Pipeline::work(PieceCompressor& compressor)
     }
 }
 
-void Pipeline::deflate(Piece& piece, PieceCompressor& compressor)
+void Pipeline::deflate(Piece& piece, PieceCompressor& compressor, CompressionProbe& probe)
 {
     piece.crc = static_cast<uint32_t>(libdeflate_crc32(0, piece.input.get(), piece.inputSize));
     std::atomic<Method>& method = *piece.method;
     if (method == Method::Stored)
         return;
-    const bool incompressible = compressor.looksIncompressible(piece.input.get(), piece.inputSize);
-    if (piece.first && (incompressible || piece.inputSize == 0)) {
+    const int level = deflateLevelFor(probe.judge(piece.input.get(), piece.inputSize));
+    const bool whole = piece.first && piece.last;
+    if (whole && level == 0) {
         method = Method::Stored;
         return;
     }
     if (!piece.output)
         piece.output.reset(new uint8_t[PieceCompressor::outputBound(m_settings.pieceSize)]);
     piece.outputSize = compressor.deflatePiece(piece.input.get(), piece.inputSize, piece.last,
-                                               incompressible, piece.output.get());
+                                               level, piece.output.get());
     piece.deflated = true;
-    if (piece.first) {
+    if (whole) {
         const bool shrinks = piece.outputSize < piece.inputSize;
         method = shrinks ? Method::Deflated : Method::Stored;
         piece.deflated = shrinks;

@@ -14,15 +14,11 @@
 
 namespace ziptool {
 
+class CompressionProbe;
 class PieceCompressor;
 
 struct PipelineSettings
 {
-    // libdeflate's level 6 makes archives about as small as the classic archiver's default at
-    // under a third of its time per core. Deeper levels cost more time than they save space:
-    // level 7 makes archives 0.6% smaller for 55% more time (text alone: 1.7% for 50%, so
-    // level 7 on text only costs 17% more time for 0.4%), level 8 1.2% for three times.
-    int level = 6;
     size_t pieceSize = 8 << 20;
     unsigned workers = 2;
     unsigned slots = 6; // pieces alive at once: read, being deflated or waiting to be written
@@ -31,8 +27,8 @@ struct PipelineSettings
 // The settings for this machine: a worker per core, memory bounded whatever the input.
 PipelineSettings defaultSettings();
 
-// Whether an entry's data is stored or deflated; the worker that deflates its first piece
-// decides, and the other pieces follow.
+// Whether an entry's data is stored or deflated: the reader decides for a file of several
+// pieces before the first is handed on, the worker that deflates a lone piece decides for it.
 enum class Method : int
 {
     Undecided,
@@ -85,13 +81,14 @@ private:
     bool readFile(const PlannedEntry& entry);
     Piece* acquire();
     void publish(Piece* piece, bool needsDeflate);
-    void work(PieceCompressor& compressor);
-    void deflate(Piece& piece, PieceCompressor& compressor);
+    void work(PieceCompressor& compressor, CompressionProbe& probe);
+    void deflate(Piece& piece, PieceCompressor& compressor, CompressionProbe& probe);
 
     const std::vector<PlannedEntry>& m_plan;
     PipelineSettings m_settings;
     std::vector<std::unique_ptr<Piece>> m_pieces;
     std::vector<std::unique_ptr<PieceCompressor>> m_compressors; // one per worker
+    std::vector<std::unique_ptr<CompressionProbe>> m_probes;     // one per worker, one reader
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Piece*> m_free;

@@ -51,6 +51,22 @@ size_t SourceFile::read(uint8_t* into, size_t size)
     return done;
 }
 
+size_t SourceFile::readAt(uint64_t offset, uint8_t* into, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(m_fd, into + done, size - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw readFailure(m_path, errno);
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 void SourceFile::changedSize() const
 {
     throw readFailure(m_path, "it changed size while it was being read");

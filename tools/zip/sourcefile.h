@@ -23,6 +23,8 @@ public:
 
     // Reads up to size bytes; fewer only at the end of the file.
     size_t read(uint8_t* into, size_t size);
+    // Reads up to size bytes at offset, leaving the reading position alone.
+    size_t readAt(uint64_t offset, uint8_t* into, size_t size);
 
     [[noreturn]] void changedSize() const;
 
