@@ -22,6 +22,7 @@ private slots:
     // failures.cpp
     void failureLeavesNothing_data();
     void failureLeavesNothing();
+    void terminatedRunLeavesNothing_data();
     void terminatedRunLeavesNothing();
     void staleTemporaryIsRemoved();
 
@@ -32,14 +33,29 @@ private slots:
     void componentsBecomeSafeUtf8_data();
     void componentsBecomeSafeUtf8();
 
+    // windowsnames.cpp
+    void windowsSafeNames_data();
+    void windowsSafeNames();
+
+    // namelists.cpp
+    void namesFromStandardInput();
+    void nameListForms_data();
+    void nameListForms();
+
+    // split.cpp
+    void splitIntoParts_data();
+    void splitIntoParts();
+
     // large.cpp: run only where PARCELWICK_ZIP_LARGE is set
     void zip64LargeFile();
     void zip64ManyEntries();
 
 private:
     QString path(const QString& relative) const;
-    // Starts zip on a large input and waits until its temporary file is there.
-    bool startLongRun(class QProcess& zip, const QString& archive);
+    // Starts zip on a large input (after the files given) and waits until its temporary
+    // file is there.
+    bool startLongRun(class QProcess& zip, const QString& archive, const QStringList& options = {},
+                      const QStringList& files = {});
 
     std::unique_ptr<QTemporaryDir> m_folder;
 };
