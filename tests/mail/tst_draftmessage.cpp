@@ -64,7 +64,7 @@ void DraftMessageTest::valuesTravelAsData_data()
         << "Jörg <jörg@example.org>"
         << "Zeile 1\r\nZeile 2: ü\n\nEnde"
         << "Übersicht, \"Q3\"; x.zip"
-        << "Jörg <jörg@example.org>"
+        << "=?UTF-8?b?SsO2cmc=?= <jörg@example.org>"
         << "Zeile 1\nZeile 2: ü\n\nEnde";
     QTest::newRow("mbox and SMTP traps in the body")
         << "s"

@@ -48,10 +48,35 @@ class CommandLineClientTest : public QObject
 private slots:
     void hostileValuesArriveIntact_data();
     void hostileValuesArriveIntact();
+    void longBodyArrivesWhole_data();
+    void longBodyArrivesWhole();
+    void longBodyRefusedWhereNoFileIsRead();
+    void processThatCannotStartSaysWhy();
+    void severalAddressesInOneEntry_data();
+    void severalAddressesInOneEntry();
     void missingProgramIsUnavailable();
     void automaticChoice_data();
     void automaticChoice();
     void oldStagedCopiesAreRemoved();
+};
+
+// The texts shown when the chosen mail program cannot be driven.
+class MailTextsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void unavailableProgramIsNamed_data();
+    void unavailableProgramIsNamed();
+    void windowsWordingStaysClassic();
+};
+
+class ThunderbirdProfileTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readiness_data();
+    void readiness();
+    void automaticChoicePassesOverThunderbirdWithoutAccount();
 };
 
 class OutlookCheckTest : public QObject

@@ -155,8 +155,7 @@ void ZipAndComposeTest::earlyEnds_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("pointerAfter");
 
-    const QString noMail =
-        QStringLiteral("MS Outlook does not appear to be installed on this computer.");
+    const QString noMail = QStringLiteral("No mail program"); // the component's own reason
     QTest::newRow("no mail program, both lists empty") << false << 0 << 0 << noMail << 11;
     QTest::newRow("no mail program, lists filled") << false << 1 << 1 << noMail << 11;
     QTest::newRow("no files, no addresses")
