@@ -30,6 +30,7 @@ private slots:
     void failureAtEachCall();
     void secondClickDuringRunDoesNothing();
     void archiveFolderFallsBackToCache();
+    void bodyTooLongForTheMailProgram();
 };
 
 class DraftMessageTest : public QObject
@@ -40,6 +41,10 @@ private slots:
     void valuesTravelAsData();
     void manyMessagesNeverCollide();
     void unwritableFolderIsUnavailable();
+    void draftsFolderSetting_data();
+    void draftsFolderSetting();
+    void fileUrlIsAbsoluteAndEncoded_data();
+    void fileUrlIsAbsoluteAndEncoded();
 };
 
 class CommandLineClientTest : public QObject

@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "listview.h"
 #include "mailfixture.h"
+#include "mailprogram.h"
 #include "procedure.h"
 #include "progressbar.h"
 #include "testservices.h"
@@ -332,4 +333,30 @@ void ZipAndComposeTest::archiveFolderFallsBackToCache()
     QCOMPARE(Archiver::archiveFolder(),
              QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     QVERIFY(QFileInfo(Archiver::archiveFolder()).isDir());
+}
+
+void ZipAndComposeTest::bodyTooLongForTheMailProgram()
+{
+    Window w;
+    StandInPath path(w.services.tempPath(QStringLiteral("bin")));
+    path.addRecordingProgram(QStringLiteral("evolution"));
+    w.services.store->write(MailProgram::Section, MailProgram::ClientKey, "evolution");
+    w.addFile(QStringLiteral("a.txt"), "x");
+    w.form.listView2()->append(QStringLiteral("ann@example.org"));
+    w.form.listView2()->append(QStringLiteral("bob@example.org"));
+    w.form.text3()->setPlainText(QString(300 * 1024, QLatin1Char('x')));
+    w.services.dialogs.expectMessage(QString());
+
+    w.click();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(w.services.dialogs.shown().size(), 1);
+    const QString text = w.services.dialogs.shown().first().text;
+    QVERIFY2(text.startsWith("The message body is 307200 characters long, but Evolution can take "
+                             "at most "),
+             qPrintable(text));
+    QTest::qWait(200);
+    QVERIFY2(!QFileInfo::exists(path.recordFile()), "nothing is composed");
+    QVERIFY2(!QFileInfo::exists(w.archivePath()), "nothing is packed");
+    w.verifyReset();
 }
