@@ -4,8 +4,10 @@
 #include "mailfixture.h"
 #include "testservices.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -56,6 +58,8 @@ void clickButton(const QString& window, int number)
     Form1 layout;
     const QPushButton* button = layout.pushButton(number);
     const QPoint target = windowOrigin(window) + button->mapTo(&layout, button->rect().center());
+    // --sync waits for the pointer to move, so it must not start where it ends.
+    xdotool({"mousemove", "0", "0"});
     xdotool({"mousemove", "--sync", QString::number(target.x()), QString::number(target.y()),
              "click", "1"});
 }
@@ -68,6 +72,41 @@ bool answerDialog(const QString& key)
     QTest::qWait(300); // until the box has taken the keyboard focus
     xdotool({"key", key});
     return waitForWindowCount(1);
+}
+
+// The program's environment: every user folder inside root.
+QProcessEnvironment environmentIn(const QTemporaryDir& root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", root.path());
+    environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
+    environment.insert("XDG_DATA_HOME", root.filePath("data"));
+    environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    return environment;
+}
+
+QString settingsFileIn(const QTemporaryDir& root)
+{
+    return root.filePath("config/Quorvane/Quorvane.conf");
+}
+
+// The text of the box that has come up, as the box itself copies it (Ctrl+C); the
+// box is then closed with Return.
+QString copyAndCloseBox(int windowsWithBox)
+{
+    if (!waitForWindowCount(windowsWithBox))
+        return QStringLiteral("<no box>");
+    QTest::qWait(300); // until the box has taken the keyboard focus
+    QGuiApplication::clipboard()->clear();
+    xdotool({"key", "ctrl+c"});
+    QString text;
+    for (int waited = 0; waited < 5000 && text.isEmpty(); waited += 100) {
+        QTest::qWait(100);
+        text = QGuiApplication::clipboard()->text();
+    }
+    xdotool({"key", "Return"});
+    return text;
 }
 
 bool sampleFilesCanBeLoaded()
@@ -147,4 +186,65 @@ void RealProgramTest::samplesToDraftsFolder()
     }
     QCOMPARE(to, QStringList({"ann@example.org", "bob@example.net"}));
     QVERIFY(!QFile::exists(appFolder + "/Files.zip"));
+}
+
+void RealProgramTest::startupAdviceNamesTheChosenProgram()
+{
+    QTemporaryDir root;
+    const QString appFolder = root.filePath("app");
+    QVERIFY(copyTree(qEnvironmentVariable("PARCELWICK_APP_DIR"), appFolder));
+    QSettings(settingsFileIn(root), QSettings::IniFormat).setValue("Mail/Client", "kmail");
+    QDir().mkpath(root.filePath("bin"));
+
+    QProcess program;
+    QProcessEnvironment environment = environmentIn(root);
+    environment.insert("PATH", root.filePath("bin")); // no KMail there
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(appFolder + "/parcelwick", {});
+    QVERIFY(program.waitForStarted());
+
+    const QString text = copyAndCloseBox(1); // the advice comes before the main window
+    for (const QString& part :
+         {QStringLiteral("KMail does not appear to be installed on this computer"),
+          QStringLiteral("Client=kmail"),
+          QStringLiteral("in section [Mail] of the settings file ") + settingsFileIn(root),
+          QStringLiteral("Parcelwick closes now")})
+        QVERIFY2(text.contains(part), qPrintable(text + "\n--- lacks ---\n" + part));
+    QVERIFY2(!text.contains("Outlook"), qPrintable(text));
+    QVERIFY2(program.waitForFinished(15000), "the program did not end after the advice");
+}
+
+void RealProgramTest::runBoxNamesTheReason()
+{
+    QTemporaryDir root;
+    const QString appFolder = root.filePath("app");
+    const QString drafts = root.filePath("Mail drafts");
+    QVERIFY(copyTree(qEnvironmentVariable("PARCELWICK_APP_DIR"), appFolder));
+    {
+        QSettings settings(settingsFileIn(root), QSettings::IniFormat);
+        settings.setValue("Mail/Client", "drafts");
+        settings.setValue("Mail/DraftsFolder", "~/Mail drafts");
+    }
+    QProcess program;
+    program.setProcessEnvironment(environmentIn(root));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(appFolder + "/parcelwick", {});
+    QVERIFY(program.waitForStarted());
+    QVERIFY2(waitForWindowCount(1), "the main window did not come up");
+    QVERIFY2(QFileInfo(drafts).isDir(), "the drafts folder is taken from the home folder");
+
+    // The folder turns into a file while the program runs.
+    QVERIFY(QDir(drafts).removeRecursively());
+    writeFile(drafts, "not a folder");
+    clickButton(programWindows().at(0), 2); // Start Zipping and Compose Email
+    const QString text = copyAndCloseBox(2);
+
+    program.terminate();
+    program.waitForFinished(5000);
+    for (const QString& part :
+         {QStringLiteral("Cannot create the drafts folder ") + drafts + ": ",
+          QStringLiteral("Choose a folder you can write to with DraftsFolder"),
+          QStringLiteral("in section [Mail] of the settings file ") + settingsFileIn(root)})
+        QVERIFY2(text.contains(part), qPrintable(text + "\n--- lacks ---\n" + part));
 }

@@ -8,4 +8,6 @@ class RealProgramTest : public QObject
     Q_OBJECT
 private slots:
     void samplesToDraftsFolder();
+    void startupAdviceNamesTheChosenProgram();
+    void runBoxNamesTheReason();
 };
