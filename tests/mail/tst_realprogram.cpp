@@ -130,7 +130,7 @@ void RealProgramTest::samplesToDraftsFolder()
     QVERIFY(!samples.isEmpty());
 
     {
-        QSettings settings(root.filePath("config/Quorvane/Quorvane.conf"), QSettings::IniFormat);
+        QSettings settings(settingsFileIn(root), QSettings::IniFormat);
         settings.setValue("Parcelwick/Emails",
                           "ann@example.org|MySeparator|bob@example.net|MySeparator|");
         settings.setValue("Parcelwick/Subject", "Samples for you");
@@ -143,13 +143,7 @@ void RealProgramTest::samplesToDraftsFolder()
                    "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(opened) + "'\n");
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", root.path());
-    environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
-    environment.insert("XDG_DATA_HOME", root.filePath("data"));
-    environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(environmentIn(root));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(appFolder + "/parcelwick", {});
     QVERIFY(program.waitForStarted());
