@@ -90,7 +90,8 @@ void PushButton2_Click(Form1& form, Services& s)
     }
     std::optional<QString> refusal;
     if (p.test(114, [&] { return (refusal = MailProgramRefusal(form, *s.mail)).has_value(); })) {
-        p.run(116, [&] { s.dialogs->plainMessage(*refusal); });
+        if (refusal) // else the check itself failed, and its box has been shown
+            p.run(116, [&] { s.dialogs->plainMessage(*refusal); });
         return;
     }
 
