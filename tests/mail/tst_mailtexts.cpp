@@ -164,6 +164,10 @@ void ThunderbirdProfileTest::readiness_data()
         << ".thunderbird" << HomeFolder::PrefsWithIdentity << "other.default-esr" << noIdentity;
     QTest::newRow("installs.ini names the profile")
         << ".thunderbird" << HomeFolder::PrefsWithIdentity << "x1y2z3.default-esr" << ready;
+    // Thunderbird 153 writes its installation's choice into profiles.ini as well.
+    QTest::newRow("profiles.ini install section names an empty profile")
+        << ".thunderbird" << HomeFolder::PrefsWithIdentity << "profiles.ini:other.default-default"
+        << noIdentity;
 }
 
 void ThunderbirdProfileTest::readiness()
@@ -184,9 +188,16 @@ void ThunderbirdProfileTest::readiness()
             QFile::remove(profile + "/prefs.js");
     }
     if (!installs.isEmpty()) {
-        QDir().mkpath(home.path() + "/" + root + "/" + installs);
-        writeFile(home.path() + "/" + root + "/installs.ini",
-                  "[8216C80C92C4E828]\nDefault=" + installs.toUtf8() + "\nLocked=1\n");
+        const bool inProfilesIni = installs.startsWith("profiles.ini:");
+        const QString name = inProfilesIni ? installs.section(':', 1) : installs;
+        QDir().mkpath(home.path() + "/" + root + "/" + name);
+        const QString iniFile =
+            home.path() + "/" + root + (inProfilesIni ? "/profiles.ini" : "/installs.ini");
+        QFile ini(iniFile);
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write((inProfilesIni ? "\n[InstallFDC34C9F024745EB]\nDefault="
+                                 : "[FDC34C9F024745EB]\nDefault=") +
+                  name.toUtf8() + "\nLocked=1\n");
     }
 
     const auto readiness = ThunderbirdProfile::check(home.path());
