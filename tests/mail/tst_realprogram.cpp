@@ -182,29 +182,60 @@ void RealProgramTest::samplesToDraftsFolder()
     QVERIFY(!QFile::exists(appFolder + "/Files.zip"));
 }
 
+void RealProgramTest::startupAdviceNamesTheChosenProgram_data()
+{
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QString>("draftsFolder");
+    QTest::addColumn<QStringList>("expected"); // "@settings" is the settings file
+
+    const QString settings = QStringLiteral("in section [Mail] of the settings file @settings");
+    QTest::newRow("kmail not installed")
+        << "kmail" << QString()
+        << QStringList{"KMail does not appear to be installed on this computer", "Client=kmail",
+                       settings};
+    QTest::newRow("thunderbird without account")
+        << "thunderbird" << QString()
+        << QStringList{"Thunderbird has no mail account yet", "set up your mail account first",
+                       "Client=drafts", settings};
+    QTest::newRow("drafts folder cannot be made")
+        << "drafts"
+        << "/proc/parcelwick-drafts"
+        << QStringList{"Cannot create the drafts folder /proc/parcelwick-drafts: ", "DraftsFolder",
+                       settings};
+}
+
 void RealProgramTest::startupAdviceNamesTheChosenProgram()
 {
+    QFETCH(QString, client);
+    QFETCH(QString, draftsFolder);
+    QFETCH(QStringList, expected);
+
     QTemporaryDir root;
     const QString appFolder = root.filePath("app");
     QVERIFY(copyTree(qEnvironmentVariable("PARCELWICK_APP_DIR"), appFolder));
-    QSettings(settingsFileIn(root), QSettings::IniFormat).setValue("Mail/Client", "kmail");
-    QDir().mkpath(root.filePath("bin"));
+    {
+        QSettings settings(settingsFileIn(root), QSettings::IniFormat);
+        settings.setValue("Mail/Client", client);
+        if (!draftsFolder.isEmpty())
+            settings.setValue("Mail/DraftsFolder", draftsFolder);
+    }
+    StandInPath path(root.filePath("bin")); // no mail program there but a Thunderbird
+    path.addRecordingProgram("thunderbird");
+    HomeFolder(root.path()).addThunderbirdProfile(HomeFolder::PrefsWithoutIdentity);
 
     QProcess program;
     QProcessEnvironment environment = environmentIn(root);
-    environment.insert("PATH", root.filePath("bin")); // no KMail there
+    environment.insert("PATH", root.filePath("bin"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(appFolder + "/parcelwick", {});
     QVERIFY(program.waitForStarted());
 
     const QString text = copyAndCloseBox(1); // the advice comes before the main window
-    for (const QString& part :
-         {QStringLiteral("KMail does not appear to be installed on this computer"),
-          QStringLiteral("Client=kmail"),
-          QStringLiteral("in section [Mail] of the settings file ") + settingsFileIn(root),
-          QStringLiteral("Parcelwick closes now")})
+    for (QString part : expected + QStringList{"Parcelwick closes now"}) {
+        part.replace("@settings", settingsFileIn(root));
         QVERIFY2(text.contains(part), qPrintable(text + "\n--- lacks ---\n" + part));
+    }
     QVERIFY2(!text.contains("Outlook"), qPrintable(text));
     QVERIFY2(program.waitForFinished(15000), "the program did not end after the advice");
 }
