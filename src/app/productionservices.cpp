@@ -6,7 +6,7 @@ ProductionServices::ProductionServices()
           [this](const QString& key, const QString& fallback) {
               return m_settings.readSection(MailProgram::Section, key, fallback);
           },
-          m_desktop)
+          m_store.location(), m_desktop)
 {
     m_services.dialogs = &m_dialogs;
     m_services.settings = &m_settings;

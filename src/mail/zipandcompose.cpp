@@ -1,11 +1,13 @@
 #include "zipandcompose.h"
 
 #include "archiver.h"
+#include "composecheck.h"
 #include "dialogs.h"
 #include "failure.h"
 #include "fileroutines.h"
 #include "form1.h"
 #include "listview.h"
+#include "mailadvice.h"
 #include "mailcomponent.h"
 #include "outlook.h"
 #include "procedure.h"
@@ -71,10 +73,7 @@ void PushButton2_Click(Form1& form, Services& s)
     Procedure p(*s.dialogs, QStringLiteral("in Parcelwick2021/08/31.Form1.PushButton2_Click "));
 
     if (p.test(100, [&] { return !OutlookAvailable(s.mail); })) {
-        p.run(102, [&] {
-            s.dialogs->plainMessage(
-                QStringLiteral("MS Outlook does not appear to be installed on this computer."));
-        });
+        p.run(102, [&] { s.dialogs->plainMessage(MailAdvice::notAvailable(s.mail)); });
         return;
     }
     p.run(104, [] { QThread::msleep(100); });
@@ -87,6 +86,12 @@ void PushButton2_Click(Form1& form, Services& s)
         p.run(112, [&] {
             s.dialogs->plainMessage(QStringLiteral("You forgot to input email address(es)."));
         });
+        return;
+    }
+    std::optional<QString> refusal;
+    if (p.test(114, [&] { return (refusal = MailProgramRefusal(form, *s.mail)).has_value(); })) {
+        if (refusal) // else the check itself failed, and its box has been shown
+            p.run(116, [&] { s.dialogs->plainMessage(*refusal); });
         return;
     }
 

@@ -2,14 +2,19 @@
 
 #include <QCursor>
 #include <QDesktopServices>
-#include <QUrl>
+#include <QFileInfo>
 
 bool QtDesktop::open(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(localFileUrl(path));
 }
 
 QPoint QtDesktop::cursorPos()
 {
     return QCursor::pos();
+}
+
+QUrl localFileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
 }

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QUrl>
 
 // What the program asks of the desktop: open a file or folder with its default
 // program, and where the mouse cursor is on the screen.
@@ -19,3 +20,7 @@ public:
     bool open(const QString& path) override;
     QPoint cursorPos() override;
 };
+
+// The file:// URL of a local path, made absolute first (from the working folder), so
+// the desktop always receives a complete, percent-encoded URL.
+QUrl localFileUrl(const QString& path);

@@ -1,8 +1,22 @@
 #include "qtdialogs.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QShortcut>
+
+namespace {
+// Ctrl+C copies the box's text, as it does on Windows, so a user can paste it into a
+// report on every platform.
+void copyTextOnCopyKey(QMessageBox& box)
+{
+    auto* copy = new QShortcut(QKeySequence::Copy, &box);
+    QObject::connect(copy, &QShortcut::activated, &box,
+                     [&box] { QGuiApplication::clipboard()->setText(box.text()); });
+}
+} // namespace
 
 QString QtDialogs::displayText(const QString& text)
 {
@@ -16,6 +30,7 @@ void QtDialogs::plainMessage(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text), QMessageBox::Ok,
                     m_parent);
+    copyTextOnCopyKey(box);
     box.exec();
 }
 
@@ -23,6 +38,7 @@ bool QtDialogs::askYesNo(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text),
                     QMessageBox::Yes | QMessageBox::No, m_parent);
+    copyTextOnCopyKey(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -38,5 +54,6 @@ void QtDialogs::applicationError(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Application Error"), displayText(text),
                     QMessageBox::Ok, m_parent);
+    copyTextOnCopyKey(box);
     box.exec();
 }

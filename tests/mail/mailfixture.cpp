@@ -85,6 +85,47 @@ QStringList StandInPath::recordedArguments() const
     return arguments;
 }
 
+HomeFolder::HomeFolder(const QString& folder) : m_folder(folder), m_oldHome(qgetenv("HOME"))
+{
+    QDir().mkpath(folder);
+    qputenv("HOME", QFile::encodeName(folder));
+}
+
+HomeFolder::~HomeFolder()
+{
+    qputenv("HOME", m_oldHome);
+}
+
+QString HomeFolder::addThunderbirdProfile(const QByteArray& prefs, const QString& root)
+{
+    const QString rootFolder = m_folder + QLatin1Char('/') + root;
+    const QString profile = rootFolder + QStringLiteral("/x1y2z3.default-esr");
+    QDir().mkpath(profile);
+    writeFile(rootFolder + QStringLiteral("/profiles.ini"),
+              "[Profile0]\nName=default-esr\nIsRelative=1\nPath=x1y2z3.default-esr\nDefault=1\n\n"
+              "[General]\nStartWithLastProfile=1\nVersion=2\n");
+    writeFile(profile + QStringLiteral("/prefs.js"), prefs);
+    return profile;
+}
+
+const QByteArray HomeFolder::PrefsWithIdentity =
+    "// Mozilla User Preferences\n"
+    "user_pref(\"mail.account.account1.server\", \"server1\");\n"
+    "user_pref(\"mail.account.account2.identities\", \"id1\");\n"
+    "user_pref(\"mail.account.account2.server\", \"server2\");\n"
+    "user_pref(\"mail.accountmanager.accounts\", \"account2,account1\");\n"
+    "user_pref(\"mail.accountmanager.defaultaccount\", \"account2\");\n"
+    "user_pref(\"mail.identity.id1.fullName\", \"Ann \\\"A\\\" Example\");\n"
+    "user_pref(\"mail.identity.id1.useremail\", \"ann@example.org\");\n"
+    "user_pref(\"mail.server.server2.type\", \"imap\");\n";
+
+const QByteArray HomeFolder::PrefsWithoutIdentity =
+    "// Mozilla User Preferences\n"
+    "user_pref(\"mail.account.account1.server\", \"server1\");\n"
+    "user_pref(\"mail.accountmanager.accounts\", \"account1\");\n"
+    "user_pref(\"mail.accountmanager.localfoldersserver\", \"server1\");\n"
+    "user_pref(\"mail.server.server1.type\", \"none\");\n";
+
 class ScriptedItem : public MailItem
 {
 public:

@@ -38,6 +38,28 @@ private:
     QByteArray m_oldPath;
 };
 
+// HOME pointed at a folder of the test for the lifetime of the object.
+class HomeFolder
+{
+public:
+    explicit HomeFolder(const QString& folder);
+    ~HomeFolder();
+    QString path() const { return m_folder; }
+    // A Thunderbird profile under root (relative to home) named by profiles.ini, with
+    // prefs.js holding the given text; gives the profile's folder.
+    QString addThunderbirdProfile(const QByteArray& prefs,
+                                  const QString& root = QStringLiteral(".thunderbird"));
+
+    // prefs.js of a profile with one IMAP account and its identity, beside Local Folders.
+    static const QByteArray PrefsWithIdentity;
+    // prefs.js of a fresh profile whose account wizard was closed: Local Folders only.
+    static const QByteArray PrefsWithoutIdentity;
+
+private:
+    QString m_folder;
+    QByteArray m_oldHome;
+};
+
 // A mail program whose seven calls are recorded and of which one can be made to fail
 // for one recipient, or which cannot be created at all.
 class ScriptedMailComponent : public MailComponent

@@ -7,6 +7,7 @@ import sys
 import zipfile
 from email import policy
 from email.parser import BytesParser
+from email.utils import getaddresses
 
 
 def header_text(value):
@@ -32,6 +33,8 @@ def read(path):
         "headerNames": [name for name, _ in message.raw_items()],
         "to": raw_header(message, "To"),
         "toAddresses": [a.addr_spec for a in to.addresses] if to is not None else [],
+        "toGetaddresses": ["%s <%s>" % pair
+                           for pair in getaddresses([str(v) for v in message.get_all("To", [])])],
         "subject": header_text(message["Subject"]),
         "unsent": message["X-Unsent"],
         "defects": len(message.defects),

@@ -1,3 +1,4 @@
+#include "desktop.h"
 #include "mailfixture.h"
 #include "mailprogram.h"
 #include "outlook.h"
@@ -5,8 +6,10 @@
 #include "tst_mail.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 // Composes one message through the real component into the drafts folder.
@@ -64,7 +67,7 @@ void DraftMessageTest::valuesTravelAsData_data()
         << "Jörg <jörg@example.org>"
         << "Zeile 1\r\nZeile 2: ü\n\nEnde"
         << "Übersicht, \"Q3\"; x.zip"
-        << "Jörg <jörg@example.org>"
+        << "=?UTF-8?b?SsO2cmc=?= <jörg@example.org>"
         << "Zeile 1\nZeile 2: ü\n\nEnde";
     QTest::newRow("mbox and SMTP traps in the body")
         << "s"
@@ -139,4 +142,78 @@ void DraftMessageTest::unwritableFolderIsUnavailable()
     services.store->write(MailProgram::Section, MailProgram::DraftsFolderKey,
                           QStringLiteral("/proc/parcelwick-drafts"));
     QVERIFY(!OutlookAvailable(services.mail.get()));
+}
+
+void DraftMessageTest::draftsFolderSetting_data()
+{
+    QTest::addColumn<QString>("setting");  // "@abs" stands for a folder outside home
+    QTest::addColumn<QString>("expected"); // relative to the home folder, or "@abs…"
+
+    QTest::newRow("tilde") << "~/Mail drafts"
+                           << "Mail drafts";
+    QTest::newRow("HOME") << "$HOME/Mail drafts"
+                          << "Mail drafts";
+    QTest::newRow("HOME in braces") << "${HOME}/Mail drafts/ü"
+                                    << "Mail drafts/ü";
+    QTest::newRow("relative") << "Mail drafts"
+                              << "Mail drafts";
+    QTest::newRow("home itself") << "~"
+                                 << "";
+    QTest::newRow("spaces around, dot-dot inside") << "  ~/a/../Mail drafts  "
+                                                   << "Mail drafts";
+    QTest::newRow("absolute") << "@abs/Drafts #1 %41"
+                              << "@abs/Drafts #1 %41";
+    QTest::newRow("tilde not first") << "@abs/~/x"
+                                     << "@abs/~/x";
+}
+
+void DraftMessageTest::draftsFolderSetting()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, expected);
+
+    TestServices services;
+    HomeFolder home(services.tempPath(QStringLiteral("home")));
+    const QString outside = services.tempPath(QStringLiteral("outside"));
+    setting.replace("@abs", outside);
+    expected = expected.startsWith("@abs") ? expected.replace("@abs", outside)
+                                           : QDir::cleanPath(home.path() + "/" + expected);
+    services.store->write(MailProgram::Section, MailProgram::DraftsFolderKey, setting);
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(services.tempPath(QString())));
+
+    compose(services, "s", "ann@example.org", "b", QString());
+
+    QDir::setCurrent(workingFolder);
+    const QStringList files = messageFiles(expected);
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(services.desktop.opened, files);
+    QVERIFY(!QFileInfo::exists(services.tempPath("~")));
+    QVERIFY(!QFileInfo::exists(services.tempPath("$HOME")));
+    // The desktop gets a complete file URL that leads back to the file.
+    const QByteArray url = localFileUrl(files.first()).toEncoded();
+    QVERIFY2(url.startsWith("file:///") && !url.contains(' '), url.constData());
+    QCOMPARE(QUrl::fromEncoded(url).toLocalFile(), files.first());
+}
+
+void DraftMessageTest::fileUrlIsAbsoluteAndEncoded_data()
+{
+    QTest::addColumn<QString>("path"); // "@cwd" is the working folder
+    QTest::addColumn<QByteArray>("url");
+
+    QTest::newRow("spaces") << "/tmp/Mail drafts/a b.eml"
+                            << QByteArray("file:///tmp/Mail%20drafts/a%20b.eml");
+    QTest::newRow("URL characters")
+        << "/tmp/ü #1?%41;x.eml" << QByteArray("file:///tmp/%C3%BC%20%231%3F%2541;x.eml");
+    QTest::newRow("relative") << "Mail drafts/x.eml"
+                              << QByteArray("file://@cwd/Mail%20drafts/x.eml");
+    QTest::newRow("tilde is no home") << "~/x.eml" << QByteArray("file://@cwd/~/x.eml");
+}
+
+void DraftMessageTest::fileUrlIsAbsoluteAndEncoded()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, url);
+    url.replace("@cwd", QUrl::fromLocalFile(QDir::currentPath()).toEncoded().mid(7));
+    QCOMPARE(localFileUrl(path).toEncoded(), url);
 }

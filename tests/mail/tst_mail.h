@@ -30,6 +30,7 @@ private slots:
     void failureAtEachCall();
     void secondClickDuringRunDoesNothing();
     void archiveFolderFallsBackToCache();
+    void bodyTooLongForTheMailProgram();
 };
 
 class DraftMessageTest : public QObject
@@ -40,6 +41,10 @@ private slots:
     void valuesTravelAsData();
     void manyMessagesNeverCollide();
     void unwritableFolderIsUnavailable();
+    void draftsFolderSetting_data();
+    void draftsFolderSetting();
+    void fileUrlIsAbsoluteAndEncoded_data();
+    void fileUrlIsAbsoluteAndEncoded();
 };
 
 class CommandLineClientTest : public QObject
@@ -48,10 +53,35 @@ class CommandLineClientTest : public QObject
 private slots:
     void hostileValuesArriveIntact_data();
     void hostileValuesArriveIntact();
+    void longBodyArrivesWhole_data();
+    void longBodyArrivesWhole();
+    void longBodyRefusedWhereNoFileIsRead();
+    void processThatCannotStartSaysWhy();
+    void severalAddressesInOneEntry_data();
+    void severalAddressesInOneEntry();
     void missingProgramIsUnavailable();
     void automaticChoice_data();
     void automaticChoice();
     void oldStagedCopiesAreRemoved();
+};
+
+// The texts shown when the chosen mail program cannot be driven.
+class MailTextsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void unavailableProgramIsNamed_data();
+    void unavailableProgramIsNamed();
+    void windowsWordingStaysClassic();
+};
+
+class ThunderbirdProfileTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readiness_data();
+    void readiness();
+    void automaticChoicePassesOverThunderbirdWithoutAccount();
 };
 
 class OutlookCheckTest : public QObject

@@ -11,15 +11,9 @@ void OutlookCheckTest::adviceAndEndWhenNothingCanBeDriven()
     ScriptedMailComponent mail;
     mail.available = false;
     services.services().mail = &mail;
-    services.dialogs.expectMessage(
-        "Error 6631. A normal instance of Outlook could not be created.\r\n\r\n"
-        "1. Please make sure Outlook is installed on this computer.\r\n\r\n"
-        "2. Please make sure that you have properly configured Outlook such that the 'Getting "
-        "Started' wizard does not show.\r\n\r\n"
-        "3. Please open Outlook normally and make sure a clean inbox opens immediately without "
-        "any interrupting window (popups, messages).\r\n\r\n"
-        "Please email a screenshot of this message to support@parcelwick.example if you have "
-        "done all of above and are still having problems.");
+    // The component's own reason, then that the program ends.
+    services.dialogs.expectMessage("No mail program\r\n\r\n"
+                                   "Parcelwick closes now; start it again once this is set right.");
 
     QVERIFY(!CheckOutlookInstance(services.services()));
 

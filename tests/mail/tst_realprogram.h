@@ -8,4 +8,7 @@ class RealProgramTest : public QObject
     Q_OBJECT
 private slots:
     void samplesToDraftsFolder();
+    void startupAdviceNamesTheChosenProgram_data();
+    void startupAdviceNamesTheChosenProgram();
+    void runBoxNamesTheReason();
 };

@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "listview.h"
 #include "mailfixture.h"
+#include "mailprogram.h"
 #include "procedure.h"
 #include "progressbar.h"
 #include "testservices.h"
@@ -155,8 +156,7 @@ void ZipAndComposeTest::earlyEnds_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("pointerAfter");
 
-    const QString noMail =
-        QStringLiteral("MS Outlook does not appear to be installed on this computer.");
+    const QString noMail = QStringLiteral("No mail program"); // the component's own reason
     QTest::newRow("no mail program, both lists empty") << false << 0 << 0 << noMail << 11;
     QTest::newRow("no mail program, lists filled") << false << 1 << 1 << noMail << 11;
     QTest::newRow("no files, no addresses")
@@ -333,4 +333,30 @@ void ZipAndComposeTest::archiveFolderFallsBackToCache()
     QCOMPARE(Archiver::archiveFolder(),
              QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     QVERIFY(QFileInfo(Archiver::archiveFolder()).isDir());
+}
+
+void ZipAndComposeTest::bodyTooLongForTheMailProgram()
+{
+    Window w;
+    StandInPath path(w.services.tempPath(QStringLiteral("bin")));
+    path.addRecordingProgram(QStringLiteral("evolution"));
+    w.services.store->write(MailProgram::Section, MailProgram::ClientKey, "evolution");
+    w.addFile(QStringLiteral("a.txt"), "x");
+    w.form.listView2()->append(QStringLiteral("ann@example.org"));
+    w.form.listView2()->append(QStringLiteral("bob@example.org"));
+    w.form.text3()->setPlainText(QString(300 * 1024, QLatin1Char('x')));
+    w.services.dialogs.expectMessage(QString());
+
+    w.click();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(w.services.dialogs.shown().size(), 1);
+    const QString text = w.services.dialogs.shown().first().text;
+    QVERIFY2(text.startsWith("The message body is 307200 characters long, but Evolution can take "
+                             "at most "),
+             qPrintable(text));
+    QTest::qWait(200);
+    QVERIFY2(!QFileInfo::exists(path.recordFile()), "nothing is composed");
+    QVERIFY2(!QFileInfo::exists(w.archivePath()), "nothing is packed");
+    w.verifyReset();
 }

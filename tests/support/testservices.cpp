@@ -66,7 +66,7 @@ TestServices::TestServices(AppFolderContents contents)
                                                                               : fallback;
             return settings->readSection(MailProgram::Section, key, testDefault);
         },
-        desktop);
+        settingsFile(), desktop);
     m_services.mail = mail.get();
     m_services.archiverPassInterval = std::chrono::milliseconds(5);
 }

@@ -1,10 +1,29 @@
 #include "commandlineclient.h"
 
+#include "bodyfile.h"
+#include "commandlinelimits.h"
 #include "failure.h"
 #include "outgoingfolder.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+namespace {
+// Starts the program detached; a start that fails says the system's reason.
+void startDetached(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (process.startDetached())
+        return;
+    // Qt names the failed call first ("execv: Argument list too long").
+    static const QRegularExpression call(QStringLiteral("^\\w+: "));
+    const QString reason = process.errorString().remove(call);
+    throw Failure(QStringLiteral("%1 could not be started: %2").arg(program, reason));
+}
+} // namespace
 
 CommandLineApplication::CommandLineApplication(const CommandLineClient& client)
     : m_client(client), m_program(find(client))
@@ -29,9 +48,10 @@ void CommandLineItem::Display()
     QStringList staged;
     for (const Attachment& attachment : Attachments().files())
         staged << OutgoingFolder::stage(attachment.copyPath, attachment.displayName);
-    const QStringList arguments = m_client.arguments(*this, staged);
-    if (!QProcess::startDetached(m_program, arguments))
-        throw Failure(QStringLiteral("%1 could not be started").arg(m_program));
+    QStringList arguments = m_client.arguments(*this, staged, QString());
+    if (m_client.readsBodyFile && !CommandLineLimits::fits(m_program, arguments))
+        arguments = m_client.arguments(*this, staged, BodyFile::write(Body()));
+    startDetached(m_program, arguments);
 }
 
 QString percentEncoded(const QString& text)

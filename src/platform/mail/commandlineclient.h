@@ -9,8 +9,12 @@
 // program; every value the user typed stays a single argument.
 struct CommandLineClient
 {
-    QString executable;
-    QStringList (*arguments)(const MailItem& item, const QStringList& attachmentPaths);
+    QString executable; // also the value of the setting Client that chooses it
+    QString name;       // as people know the program
+    // bodyFile is "" to pass the body itself, else the path of a file that holds it.
+    QStringList (*arguments)(const MailItem& item, const QStringList& attachmentPaths,
+                             const QString& bodyFile);
+    bool readsBodyFile = false; // whether the program can take its body from a file
 };
 
 // A mail program driven through its compose command line, started detached.
@@ -36,7 +40,8 @@ public:
         : m_client(client), m_program(program)
     {
     }
-    // Stages the attachments, then starts the program's compose window.
+    // Stages the attachments, then starts the program's compose window; a body too
+    // long for the command line goes through a file when the program reads one.
     void Display() override;
 
 private:

@@ -1,12 +1,18 @@
 #include "mailprogram.h"
 
+#include "commandlinecheck.h"
 #include "commandlineclient.h"
 #include "drafts/draftsbackend.h"
+#include "drafts/draftsfolderpath.h"
 #include "evolution/evolutioncompose.h"
+#include "failure.h"
 #include "kmail/kmailcompose.h"
+#include "mailprogramtexts.h"
 #include "outgoingfolder.h"
 #include "thunderbird/thunderbirdcompose.h"
+#include "thunderbird/thunderbirdprofile.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace {
@@ -23,8 +29,8 @@ const CommandLineClient& commandLineOf(MailClient client)
 }
 } // namespace
 
-MailProgram::MailProgram(SettingReader readSetting, Desktop& desktop)
-    : m_readSetting(std::move(readSetting)), m_desktop(desktop)
+MailProgram::MailProgram(SettingReader readSetting, const QString& settingsFile, Desktop& desktop)
+    : m_readSetting(std::move(readSetting)), m_settingsFile(settingsFile), m_desktop(desktop)
 {
 }
 
@@ -34,10 +40,24 @@ QString MailProgram::defaultDraftsFolder()
            QStringLiteral("/Parcelwick Drafts");
 }
 
+QString MailProgram::draftsFolder() const
+{
+    return resolveDraftsFolder(m_readSetting(DraftsFolderKey, QString()), QDir::homePath(),
+                               defaultDraftsFolder());
+}
+
 bool MailProgram::isInstalled(MailClient client)
 {
     return client == MailClient::Drafts ||
            !CommandLineApplication::find(commandLineOf(client)).isEmpty();
+}
+
+bool MailProgram::isUsable(MailClient client)
+{
+    if (!isInstalled(client))
+        return false;
+    return client != MailClient::Thunderbird || ThunderbirdProfile::check(QDir::homePath()).state ==
+                                                    ThunderbirdProfile::Readiness::Ready;
 }
 
 MailClient MailProgram::chosenClient()
@@ -47,7 +67,7 @@ MailClient MailProgram::chosenClient()
     // The desktop's default is asked once per run: the answer is a process away.
     if (!m_automaticChoice)
         m_automaticChoice = MailClientChoice::chooseAutomatically(
-            MailClientChoice::defaultMailtoHandler(), &MailProgram::isInstalled);
+            MailClientChoice::defaultMailtoHandler(), &MailProgram::isUsable);
     return *m_automaticChoice;
 }
 
@@ -59,10 +79,34 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
     }
     const MailClient client = chosenClient();
     if (client == MailClient::Drafts) {
-        QString folder = m_readSetting(DraftsFolderKey, QString()).trimmed();
-        if (folder.isEmpty())
-            folder = defaultDraftsFolder();
-        return std::make_unique<DraftsApplication>(folder, m_desktop);
+        try {
+            return std::make_unique<DraftsApplication>(draftsFolder(), m_desktop);
+        } catch (const Failure& failure) {
+            throw Failure(
+                MailProgramTexts::draftsFolderUnusable(failure.description(), m_settingsFile));
+        }
     }
-    return std::make_unique<CommandLineApplication>(commandLineOf(client));
+    const CommandLineClient& commandLine = commandLineOf(client);
+    if (!isInstalled(client))
+        throw Failure(MailProgramTexts::notInstalled(commandLine, m_settingsFile));
+    if (client == MailClient::Thunderbird) {
+        const auto readiness = ThunderbirdProfile::check(QDir::homePath());
+        if (readiness.state != ThunderbirdProfile::Readiness::Ready)
+            throw Failure(
+                MailProgramTexts::thunderbirdWithoutAccount(readiness.profile, m_settingsFile));
+    }
+    return std::make_unique<CommandLineApplication>(commandLine);
+}
+
+std::optional<QString> MailProgram::refusal(const QString& subject, const QStringList& recipients,
+                                            const QString& body)
+{
+    const MailClient client = chosenClient();
+    if (client == MailClient::Drafts)
+        return std::nullopt;
+    const CommandLineClient& commandLine = commandLineOf(client);
+    const QString program = CommandLineApplication::find(commandLine);
+    if (program.isEmpty())
+        return std::nullopt; // the availability test has its own message
+    return commandLineRefusal(commandLine, program, subject, recipients, body, m_settingsFile);
 }

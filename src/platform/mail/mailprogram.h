@@ -22,17 +22,25 @@ public:
     // Reads one value of the section, or the default given.
     using SettingReader = std::function<QString(const QString& key, const QString& defaultValue)>;
 
-    MailProgram(SettingReader readSetting, Desktop& desktop);
+    // settingsFile is where the user changes the section, named in messages.
+    MailProgram(SettingReader readSetting, const QString& settingsFile, Desktop& desktop);
     std::unique_ptr<MailApplication> createApplication() override;
+    std::optional<QString> refusal(const QString& subject, const QStringList& recipients,
+                                   const QString& body) override;
 
     // The backend the settings lead to now.
     MailClient chosenClient();
     // The documents folder + "/Parcelwick Drafts".
     static QString defaultDraftsFolder();
+    // The folder DraftsFolder names, as an absolute path.
+    QString draftsFolder() const;
     static bool isInstalled(MailClient client);
+    // Installed and able to compose: Thunderbird also needs a mail account.
+    static bool isUsable(MailClient client);
 
 private:
     SettingReader m_readSetting;
+    QString m_settingsFile;
     Desktop& m_desktop;
     std::optional<MailClient> m_automaticChoice;
     bool m_outgoingCleaned = false;

@@ -1,5 +1,6 @@
 #include "draftmessage.h"
 
+#include "addresslist.h"
 #include "failure.h"
 #include "mailitem.h"
 
@@ -49,6 +50,25 @@ void setRawHeader(GMimeObject* object, const char* name, const QByteArray& rawVa
     GMimeHeader* header =
         g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
     g_mime_header_set_raw_value(header, (" " + rawValue + "\n").constData());
+}
+
+// A readable entry becomes a proper address list, its names encoded where needed; any
+// other text goes in as typed, on one line, so that the mail program shows it.
+void setRecipients(GMimeMessage* message, const QString& typed)
+{
+    const AddressList entry = AddressList::parse(typed);
+    if (!entry.isReadable()) {
+        setRawHeader(GMIME_OBJECT(message), "To", singleLine(typed).toUtf8());
+        return;
+    }
+    InternetAddressList* to = g_mime_message_get_addresses(message, GMIME_ADDRESS_TYPE_TO);
+    for (const AddressList::Mailbox& mailbox : entry.mailboxes()) {
+        const QByteArray name = mailbox.name.toUtf8();
+        Owned<InternetAddress> address(internet_address_mailbox_new(
+            name.isEmpty() ? nullptr : name.constData(), mailbox.address.toUtf8().constData()));
+        internet_address_set_charset(address.get(), "UTF-8");
+        internet_address_list_add(to, address.get());
+    }
 }
 
 GMimePart* newBodyPart(const QString& body)
@@ -111,8 +131,7 @@ void WriteDraftMessage(const MailItem& item, int fd)
     GDateTime* date = g_date_time_new_now_local();
     g_mime_message_set_date(message.get(), date);
     g_date_time_unref(date);
-    // The recipient goes in as typed, so that the mail program shows exactly that.
-    setRawHeader(head, "To", singleLine(item.To()).toUtf8());
+    setRecipients(message.get(), item.To());
     g_mime_message_set_subject(message.get(), item.Subject().toUtf8().constData(), "UTF-8");
     g_mime_object_set_header(head, "X-Unsent", "1", nullptr);
 

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <unistd.h>
 
 namespace {
@@ -22,8 +24,12 @@ QString systemError(int error)
 // Proves the folder writable by creating a file in it and removing it again.
 void requireWritableFolder(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        throw Failure(QStringLiteral("Cannot create the drafts folder %1").arg(folder));
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error || !QFileInfo(folder).isDir())
+        throw Failure(QStringLiteral("Cannot create the drafts folder %1: %2")
+                          .arg(folder, error ? QString::fromLocal8Bit(error.message())
+                                             : QStringLiteral("not a folder")));
     int fd = -1;
     const QString probe = DraftsApplication::createUniqueFile(folder, &fd);
     ::close(fd);

@@ -1,8 +1,12 @@
 #include "evolutioncompose.h"
 
-QStringList EvolutionComposeArguments(const MailItem& item, const QStringList& attachmentPaths)
+#include "addresslist.h"
+
+QStringList EvolutionComposeArguments(const MailItem& item, const QStringList& attachmentPaths,
+                                      const QString& /*bodyFile*/)
 {
-    QString mailto = QStringLiteral("mailto:") + percentEncoded(item.To()) +
+    QString mailto = QStringLiteral("mailto:") +
+                     percentEncoded(AddressList::parse(item.To()).headerText()) +
                      QStringLiteral("?subject=") + percentEncoded(item.Subject()) +
                      QStringLiteral("&body=") + percentEncoded(item.Body());
     for (const QString& path : attachmentPaths)

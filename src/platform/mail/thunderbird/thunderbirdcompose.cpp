@@ -1,14 +1,18 @@
 #include "thunderbirdcompose.h"
 
-QStringList ThunderbirdComposeArguments(const MailItem& item, const QStringList& attachmentPaths)
+#include "addresslist.h"
+
+QStringList ThunderbirdComposeArguments(const MailItem& item, const QStringList& attachmentPaths,
+                                        const QString& bodyFile)
 {
     QStringList urls;
     for (const QString& path : attachmentPaths)
         urls << fileUrl(path);
     QStringList fields = {
-        QStringLiteral("to=") + percentEncoded(item.To()),
+        QStringLiteral("to=") + percentEncoded(AddressList::parse(item.To()).headerText()),
         QStringLiteral("subject=") + percentEncoded(item.Subject()),
-        QStringLiteral("body=") + percentEncoded(item.Body()),
+        bodyFile.isEmpty() ? QStringLiteral("body=") + percentEncoded(item.Body())
+                           : QStringLiteral("message=") + percentEncoded(bodyFile),
         QStringLiteral("format=text"),
     };
     if (!urls.isEmpty())

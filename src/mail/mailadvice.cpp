@@ -1,0 +1,58 @@
+#include "mailadvice.h"
+
+#include "failure.h"
+#include "mailcomponent.h"
+#include "product.h"
+
+#include <QStringList>
+
+namespace MailAdvice {
+namespace {
+const QString ParagraphBreak = QStringLiteral("\r\n\r\n");
+
+QString outlookAdvice()
+{
+    return QStringList{
+        QStringLiteral("Error 6631. A normal instance of Outlook could not be created."),
+        QStringLiteral("1. Please make sure Outlook is installed on this computer."),
+        QStringLiteral("2. Please make sure that you have properly configured Outlook such "
+                       "that the 'Getting Started' wizard does not show."),
+        QStringLiteral("3. Please open Outlook normally and make sure a clean inbox opens "
+                       "immediately without any interrupting window (popups, messages)."),
+        QStringLiteral("Please email a screenshot of this message to ") + Product::SupportAddress +
+            QStringLiteral(" if you have done all of above and are still having problems."),
+    }
+        .join(ParagraphBreak);
+}
+
+// The component's own words for why it cannot be driven.
+QString reason(MailComponent* mail)
+{
+    if (!mail)
+        return QStringLiteral("No mail program is set up for this program.");
+    try {
+        mail->createApplication();
+    } catch (const Failure& failure) {
+        return failure.description();
+    } catch (...) {
+    }
+    return QStringLiteral("The mail program could not be started.");
+}
+} // namespace
+
+QString notAvailable(MailComponent* mail, Wording wording)
+{
+    if (wording == Wording::Outlook)
+        return QStringLiteral("MS Outlook does not appear to be installed on this computer.");
+    return reason(mail);
+}
+
+QString startupAdvice(MailComponent* mail, Wording wording)
+{
+    if (wording == Wording::Outlook)
+        return outlookAdvice();
+    return reason(mail) + ParagraphBreak +
+           QStringLiteral("Parcelwick closes now; start it again once this is set right.");
+}
+
+} // namespace MailAdvice
