@@ -18,6 +18,8 @@ using namespace RealWindow;
 
 namespace {
 const QString Quoted = QStringLiteral("x y \"z\" 'q'.txt");
+// The same name in the archive: Windows cannot unpack quotes.
+const QString QuotedInArchive = QStringLiteral("x y _z_ 'q'.txt");
 
 // A user's home with one recipient and the drafts folder as mail program, and a folder
 // of files to hand over: a.txt, b.txt, -dash.txt, the quoted name and docs/inner.txt.
@@ -169,7 +171,7 @@ void RealDesktopTest::commandLinePathsAreListed_data()
     QTest::newRow("relative paths") << QStringList{"a.txt", "./docs/", "../files/b.txt"}
                                     << QStringList{"a.txt", "docs", "b.txt"} << false;
     QTest::newRow("a name with spaces and quotes")
-        << QStringList{Quoted, "@a.txt"} << QStringList{Quoted, "a.txt"} << false;
+        << QStringList{Quoted, "@a.txt"} << QStringList{QuotedInArchive, "a.txt"} << false;
     QTest::newRow("a missing path is left out with one message")
         << QStringList{"gone.txt", "b.txt", "@also-gone"} << QStringList{"b.txt"} << true;
     QTest::newRow("a name like an option after --")
@@ -240,7 +242,7 @@ void RealDesktopTest::openOnTheBusLists()
     QVERIFY(call("Activate", {"{}"}));
     QVERIFY2(!call("ActivateAction", {"quit", "[]", "{}"}), "an action that does not exist");
     QTest::qWait(500);
-    QCOMPARE(session.send(), QStringList{Quoted});
+    QCOMPARE(session.send(), QStringList{QuotedInArchive});
 }
 
 void RealDesktopTest::simultaneousStartsGiveOneWindow()
