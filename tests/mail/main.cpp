@@ -6,6 +6,6 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsSet(UnreadableFileTest::OnlyVariable))
         return runTests<UnreadableFileTest>(argc, argv);
     return runTests<RunAndWaitTest, ZipAndComposeTest, DraftMessageTest, CommandLineClientTest,
-                    OutlookCheckTest, MailTextsTest, ThunderbirdProfileTest, UnreadableFileTest>(
-        argc, argv);
+                    CommandLineLimitsTest, AddressListTest, OutlookCheckTest, MailTextsTest,
+                    ThunderbirdProfileTest, UnreadableFileTest>(argc, argv);
 }

@@ -53,12 +53,6 @@ class CommandLineClientTest : public QObject
 private slots:
     void hostileValuesArriveIntact_data();
     void hostileValuesArriveIntact();
-    void longBodyArrivesWhole_data();
-    void longBodyArrivesWhole();
-    void longBodyRefusedWhereNoFileIsRead();
-    void processThatCannotStartSaysWhy();
-    void severalAddressesInOneEntry_data();
-    void severalAddressesInOneEntry();
     void missingProgramIsUnavailable();
     void automaticChoice_data();
     void automaticChoice();
@@ -82,6 +76,26 @@ private slots:
     void readiness_data();
     void readiness();
     void automaticChoicePassesOverThunderbirdWithoutAccount();
+};
+
+// Values longer than a command line takes.
+class CommandLineLimitsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void longBodyArrivesWhole_data();
+    void longBodyArrivesWhole();
+    void longBodyRefusedWhereNoFileIsRead();
+    void processThatCannotStartSaysWhy();
+};
+
+// Entries holding several addresses, through every backend.
+class AddressListTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void severalAddressesInOneEntry_data();
+    void severalAddressesInOneEntry();
 };
 
 class OutlookCheckTest : public QObject

@@ -53,6 +53,16 @@ QString copyAndCloseBox(int windowsWithBox)
     return text;
 }
 
+// Starts the program copied into appFolder, its error output passed on.
+bool startProgram(QProcess& program, const QString& appFolder,
+                  const QProcessEnvironment& environment)
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(appFolder + "/parcelwick", {});
+    return program.waitForStarted();
+}
+
 bool sampleFilesCanBeLoaded()
 {
     // While the file list's commands are still stubs, no sample file reaches the list.
@@ -87,10 +97,7 @@ void RealProgramTest::samplesToDraftsFolder()
                    "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(opened) + "'\n");
 
     QProcess program;
-    program.setProcessEnvironment(environmentIn(root));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(appFolder + "/parcelwick", {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(startProgram(program, appFolder, environmentIn(root)));
     QVERIFY2(waitForWindowCount(1), "the main window did not come up");
     const QString window = programWindows().at(0);
 
@@ -170,10 +177,7 @@ void RealProgramTest::startupAdviceNamesTheChosenProgram()
     QProcess program;
     QProcessEnvironment environment = environmentIn(root);
     environment.insert("PATH", root.filePath("bin"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(appFolder + "/parcelwick", {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(startProgram(program, appFolder, environment));
 
     const QString text = copyAndCloseBox(1); // the advice comes before the main window
     for (QString part : expected + QStringList{"Parcelwick closes now"}) {
@@ -196,10 +200,7 @@ void RealProgramTest::runBoxNamesTheReason()
         settings.setValue("Mail/DraftsFolder", "~/Mail drafts");
     }
     QProcess program;
-    program.setProcessEnvironment(environmentIn(root));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(appFolder + "/parcelwick", {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(startProgram(program, appFolder, environmentIn(root)));
     QVERIFY2(waitForWindowCount(1), "the main window did not come up");
     QVERIFY2(QFileInfo(drafts).isDir(), "the drafts folder is taken from the home folder");
 
