@@ -1,35 +1,27 @@
 #include "zipandcompose.h"
 
 #include "archiver.h"
+#include "currentrun.h"
 #include "dialogs.h"
 #include "failure.h"
 #include "fileroutines.h"
 #include "form1.h"
-#include "listview.h"
 #include "mailcomponent.h"
 #include "outlook.h"
 #include "procedure.h"
 #include "progressbar.h"
 #include "runandwait.h"
+#include "runfolder.h"
+#include "runreport.h"
+#include "runsnapshot.h"
 #include "services.h"
 
+#include <optional>
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QThread>
 
 namespace {
 constexpr int HiddenWindow = 0;
-
-// The window keeps processing events during a run, so a second click can arrive
-// while the first is still under way; it is ignored.
-bool runUnderWay = false;
-
-struct RunFlag
-{
-    RunFlag() { runUnderWay = true; }
-    ~RunFlag() { runUnderWay = false; }
-};
 
 void resetBarAndPointer(Procedure& p, Form1& form)
 {
@@ -46,28 +38,62 @@ template <class T> T& object(const std::unique_ptr<T>& pointer)
     return *pointer;
 }
 
+// A step of one recipient's message: its failure names the recipient.
+template <class Step> auto forRecipient(const QString& recipient, Step&& step)
+{
+    return [&recipient, &step] {
+        try {
+            step();
+        } catch (const Failure& failure) {
+            throw Failure(QStringLiteral("For %1: %2").arg(recipient, failure.description()),
+                          failure.number());
+        }
+    };
+}
+
 // One message. The application object stays from the previous recipient when its
 // creation fails; the item never does, so a failed CreateItem cannot change the
-// message of the previous recipient.
-void composeOne(Procedure& p, Form1& form, Services& s, int i, const QString& archivePath,
-                std::unique_ptr<MailApplication>& application)
+// message of the previous recipient. A message whose archive could not be attached is
+// not displayed.
+void composeOne(Procedure& p, Services& s, const RunSnapshot& snapshot, const QString& recipient,
+                const QString& archivePath, std::unique_ptr<MailApplication>& application,
+                RunReport& report)
 {
+    const int failuresBefore = p.failures();
     std::unique_ptr<MailItem> item;
-    p.run(152, [&] { application = s.mail->createApplication(); });
-    p.run(154, [&] { item = object(application).CreateItem(MailApplication::MailItemType); });
-    p.run(156, [&] { object(item).setSubject(form.text2()->text()); });
-    p.run(158, [&] { object(item).setTo(form.listView2()->text(i)); });
-    p.run(160, [&] { object(item).setBody(form.text3()->toPlainText()); });
-    p.run(162, [&] { object(item).Attachments().Add(archivePath, MailAttachments::ByValue); });
-    p.run(164, [&] { object(item).Display(); });
+    bool attached = false;
+    bool displayed = false;
+    p.run(152, forRecipient(recipient, [&] { application = s.mail->createApplication(); }));
+    p.run(154, forRecipient(recipient, [&] {
+              item = object(application).CreateItem(MailApplication::MailItemType);
+          }));
+    p.run(156, forRecipient(recipient, [&] { object(item).setSubject(snapshot.subject); }));
+    p.run(158, forRecipient(recipient, [&] { object(item).setTo(recipient); }));
+    p.run(160, forRecipient(recipient, [&] { object(item).setBody(snapshot.body); }));
+    p.run(162, forRecipient(recipient, [&] {
+              object(item).Attachments().Add(archivePath, MailAttachments::ByValue);
+              attached = true;
+          }));
+    if (attached) {
+        p.run(164, forRecipient(recipient, [&] {
+                  object(item).Display();
+                  displayed = true;
+              }));
+    }
+    const QString failure = p.failures() > failuresBefore ? p.lastFailure() : QString();
+    if (displayed)
+        report.made(recipient, failure);
+    else
+        report.notMade(recipient, failure);
 }
 } // namespace
 
 void PushButton2_Click(Form1& form, Services& s)
 {
-    if (runUnderWay)
+    if (CurrentRun::underWay())
         return;
-    RunFlag flag;
+    CurrentRun current;
+    const RunSnapshot snapshot = RunSnapshot::take(form);
     Procedure p(*s.dialogs, QStringLiteral("in Parcelwick2021/08/31.Form1.PushButton2_Click "));
 
     if (p.test(100, [&] { return !OutlookAvailable(s.mail); })) {
@@ -78,11 +104,11 @@ void PushButton2_Click(Form1& form, Services& s)
         return;
     }
     p.run(104, [] { QThread::msleep(100); });
-    if (p.test(106, [&] { return form.listView1()->count() == 0; })) {
+    if (p.test(106, [&] { return snapshot.files.isEmpty(); })) {
         p.run(182, [&] { s.dialogs->plainMessage(QStringLiteral("No files added.")); });
         return;
     }
-    if (p.test(108, [&] { return form.listView2()->count() == 0; })) {
+    if (p.test(108, [&] { return snapshot.recipients.isEmpty(); })) {
         p.run(110, [&] { form.setMousePointer(Form1::Default); });
         p.run(112, [&] {
             s.dialogs->plainMessage(QStringLiteral("You forgot to input email address(es)."));
@@ -90,15 +116,22 @@ void PushButton2_Click(Form1& form, Services& s)
         return;
     }
 
-    const int fileCount = p.value<int>(120, [&] { return form.listView1()->count(); });
+    const int fileCount = p.value<int>(120, [&] { return int(snapshot.files.size()); });
+    std::optional<RunFolder> runFolder;
     QString archivePath;
     p.run(122, [&] {
-        archivePath = Archiver::archiveFolder() + Main::separator() + Archiver::ArchiveName;
+        runFolder.emplace();
+        archivePath = runFolder->filePath(Archiver::ArchiveName);
         Main::DeleteFileQuietly(archivePath);
     });
+    if (!runFolder) {
+        // Its box has said why; without a folder there is nowhere to make the archive.
+        resetBarAndPointer(p, form);
+        return;
+    }
     QStringList files;
     for (int i = 1; i <= fileCount; ++i) {
-        const QString entry = p.value<QString>(128, [&] { return form.listView1()->text(i); });
+        const QString entry = p.value<QString>(128, [&] { return snapshot.files.at(i - 1); });
         p.run(130, [&] { files << entry; });
     }
     const QString program = Archiver::program();
@@ -108,25 +141,30 @@ void PushButton2_Click(Form1& form, Services& s)
     p.run(136, [&] {
         ProgressBar& bar = *form.progressBar1();
         run = RunAndWait(program, arguments, HiddenWindow, &bar, bar.barText(), bar.value(),
-                         form.listView1()->count(), s.archiverPassInterval);
+                         fileCount, s.archiverPassInterval, &CurrentRun::stopRequested);
     });
+    if (CurrentRun::stopRequested())
+        return; // the window is closing; the run folder goes with runFolder
 
     std::optional<QString> failure;
     if (p.test(138, [&] {
             return (failure = Archiver::failureMessage(run, program, archivePath)).has_value();
         })) {
         // Nothing is composed from a missing or partial archive.
-        Main::DeleteFileQuietly(archivePath);
+        runFolder.reset();
+        current.workDone();
         resetBarAndPointer(p, form);
         if (failure)
             p.run(180, [&] { s.dialogs->plainMessage(*failure); });
         return;
     }
 
+    RunReport report(int(snapshot.recipients.size()), snapshot.blankRecipients);
     std::unique_ptr<MailApplication> application;
-    const int recipients = p.value<int>(140, [&] { return form.listView2()->count(); });
+    const int recipients = p.value<int>(140, [&] { return int(snapshot.recipients.size()); });
     for (int i = 1; i <= recipients; ++i) {
-        const QString recipient = p.value<QString>(142, [&] { return form.listView2()->text(i); });
+        const QString recipient =
+            p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });
         p.run(144, [&] {
             form.progressBar1()->setBarValue(
                 static_cast<int>(static_cast<long long>(i) * 100 / recipients));
@@ -136,10 +174,18 @@ void PushButton2_Click(Form1& form, Services& s)
                                             Main::FileNamePart(recipient));
         });
         p.run(148, [] { QCoreApplication::processEvents(); });
+        if (CurrentRun::stopRequested())
+            return;
         p.run(150, [&] { form.setMousePointer(Form1::Hourglass); });
-        composeOne(p, form, s, i, archivePath, application);
+        composeOne(p, s, snapshot, recipient, archivePath, application, report);
     }
-    p.run(168, [&] { Main::DeleteFileQuietly(archivePath); });
+    p.run(168, [&] {
+        Main::DeleteFileQuietly(archivePath);
+        runFolder.reset();
+    });
+    current.workDone();
     resetBarAndPointer(p, form);
-    p.run(180, [&] { s.dialogs->plainMessage(QStringLiteral("Done.")); });
+    if (p.failures() > 0)
+        report.stepFailed();
+    p.run(180, [&] { s.dialogs->plainMessage(report.closingMessage()); });
 }
