@@ -38,18 +38,34 @@ template <class T> T& object(const std::unique_ptr<T>& pointer)
     return *pointer;
 }
 
-// A step of one recipient's message: its failure names the recipient.
-template <class Step> auto forRecipient(const QString& recipient, Step&& step)
+// The steps of one recipient's message: a failure names the recipient, and the first
+// failure is the reason the closing message gives.
+class RecipientSteps
 {
-    return [&recipient, &step] {
-        try {
-            step();
-        } catch (const Failure& failure) {
-            throw Failure(QStringLiteral("For %1: %2").arg(recipient, failure.description()),
-                          failure.number());
-        }
-    };
-}
+public:
+    RecipientSteps(Procedure& p, const QString& recipient) : m_p(p), m_recipient(recipient) {}
+
+    template <class Step> void run(int line, Step&& step)
+    {
+        const int failuresBefore = m_p.failures();
+        m_p.run(line, [&] {
+            try {
+                step();
+            } catch (const Failure& failure) {
+                throw Failure(QStringLiteral("For %1: %2").arg(m_recipient, failure.description()),
+                              failure.number());
+            }
+        });
+        if (m_firstFailure.isEmpty() && m_p.failures() > failuresBefore)
+            m_firstFailure = m_p.lastFailure();
+    }
+    const QString& firstFailure() const { return m_firstFailure; }
+
+private:
+    Procedure& m_p;
+    const QString& m_recipient;
+    QString m_firstFailure;
+};
 
 // One message. The application object stays from the previous recipient when its
 // creation fails; the item never does, so a failed CreateItem cannot change the
@@ -59,32 +75,29 @@ void composeOne(Procedure& p, Services& s, const RunSnapshot& snapshot, const QS
                 const QString& archivePath, std::unique_ptr<MailApplication>& application,
                 RunReport& report)
 {
-    const int failuresBefore = p.failures();
+    RecipientSteps steps(p, recipient);
     std::unique_ptr<MailItem> item;
     bool attached = false;
     bool displayed = false;
-    p.run(152, forRecipient(recipient, [&] { application = s.mail->createApplication(); }));
-    p.run(154, forRecipient(recipient, [&] {
-              item = object(application).CreateItem(MailApplication::MailItemType);
-          }));
-    p.run(156, forRecipient(recipient, [&] { object(item).setSubject(snapshot.subject); }));
-    p.run(158, forRecipient(recipient, [&] { object(item).setTo(recipient); }));
-    p.run(160, forRecipient(recipient, [&] { object(item).setBody(snapshot.body); }));
-    p.run(162, forRecipient(recipient, [&] {
-              object(item).Attachments().Add(archivePath, MailAttachments::ByValue);
-              attached = true;
-          }));
+    steps.run(152, [&] { application = s.mail->createApplication(); });
+    steps.run(154, [&] { item = object(application).CreateItem(MailApplication::MailItemType); });
+    steps.run(156, [&] { object(item).setSubject(snapshot.subject); });
+    steps.run(158, [&] { object(item).setTo(recipient); });
+    steps.run(160, [&] { object(item).setBody(snapshot.body); });
+    steps.run(162, [&] {
+        object(item).Attachments().Add(archivePath, MailAttachments::ByValue);
+        attached = true;
+    });
     if (attached) {
-        p.run(164, forRecipient(recipient, [&] {
-                  object(item).Display();
-                  displayed = true;
-              }));
+        steps.run(164, [&] {
+            object(item).Display();
+            displayed = true;
+        });
     }
-    const QString failure = p.failures() > failuresBefore ? p.lastFailure() : QString();
     if (displayed)
-        report.made(recipient, failure);
+        report.made(recipient, steps.firstFailure());
     else
-        report.notMade(recipient, failure);
+        report.notMade(recipient, steps.firstFailure());
 }
 } // namespace
 
