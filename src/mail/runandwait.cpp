@@ -1,5 +1,6 @@
 #include "runandwait.h"
 
+#include "childprocess.h"
 #include "failure.h"
 #include "progressbar.h"
 
@@ -108,6 +109,7 @@ ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    ChildProcess::endWithParent(process);
     process.start();
     if (!process.waitForStarted()) {
         run.result = startErrorNumber(program) + ProgramRun::StartFailureBase;

@@ -8,4 +8,8 @@ class RealProgramTest : public QObject
     Q_OBJECT
 private slots:
     void samplesToDraftsFolder();
+    void twoInstancesAtOnce_data();
+    void twoInstancesAtOnce();
+    void killedDuringRun_data();
+    void killedDuringRun();
 };
