@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "product.h"
 #include "productionservices.h"
+#include "runfolder.h"
 #include "startup.h"
 #include "wiring.h"
 
@@ -27,6 +28,9 @@ int main(int argc, char* argv[])
                            QDir::currentPath());
     if (const std::optional<int> ended = session.start())
         return *ended;
+
+    // Runs of earlier starts that ended without cleaning up (killed, crashed).
+    RunFolder::removeAbandoned();
 
     ProductionServices production;
     Form1 form;

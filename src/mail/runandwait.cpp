@@ -1,5 +1,6 @@
 #include "runandwait.h"
 
+#include "childprocess.h"
 #include "failure.h"
 #include "progressbar.h"
 
@@ -65,6 +66,17 @@ void showWaiting(ProgressBar& bar, const QString& baseCaption, int ticks, int st
         bar.setBarValue(WaitingValue(waited / TicksPerValueStep, startValue, itemCount));
     processEvents();
 }
+
+// Asks the program to end (our archiver then removes its partial archive), and ends it
+// outright when it does not.
+void endProgram(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+}
 } // namespace
 
 int ValidWindowStyle(std::optional<int> windowStyle)
@@ -87,7 +99,8 @@ double WaitingValue(int k, int startValue, int itemCount)
 
 ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
                       std::optional<int> windowStyle, ProgressBar* bar, const QString& baseCaption,
-                      int startValue, int itemCount, std::chrono::milliseconds passInterval)
+                      int startValue, int itemCount, std::chrono::milliseconds passInterval,
+                      const std::function<bool()>& stopRequested)
 {
     ValidWindowStyle(windowStyle);
     ProgramRun run;
@@ -96,6 +109,7 @@ ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    ChildProcess::endWithParent(process);
     process.start();
     if (!process.waitForStarted()) {
         run.result = startErrorNumber(program) + ProgramRun::StartFailureBase;
@@ -119,6 +133,11 @@ ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
             processEvents();
         }
         processEvents();
+        if (running && stopRequested && stopRequested()) {
+            endProgram(process);
+            run.stopped = true;
+            return run;
+        }
     } while (running);
 
     run.crashed = process.exitStatus() == QProcess::CrashExit;

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 QString installArchiver(const QString& appFolder)
 {
@@ -32,6 +34,12 @@ QJsonArray readMessages(const QStringList& files)
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
 
+QStringList runFolders(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".parcelwick-run-*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
 QStringList messageFiles(const QString& folder)
 {
     QStringList files;
@@ -48,6 +56,35 @@ void writeFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
+TmpfsMount::TmpfsMount(const QString& folder, const QByteArray& size) : m_folder(folder)
+{
+    QDir().mkpath(folder);
+    m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                        ("size=" + size).constData()) == 0;
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+bool TmpfsMount::makeReadOnly()
+{
+    return ::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr,
+                   MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+void TmpfsMount::fill(qint64 left)
+{
+    struct statvfs space = {};
+    ::statvfs(QFile::encodeName(m_folder).constData(), &space);
+    const qint64 free = qint64(space.f_bavail) * qint64(space.f_frsize);
+    QFile filler(m_folder + QStringLiteral("/filler"));
+    if (filler.open(QIODevice::WriteOnly) && free > left)
+        filler.write(QByteArray(free - left, 'x'));
+}
+
 StandInPath::StandInPath(const QString& folder) : m_folder(folder), m_oldPath(qgetenv("PATH"))
 {
     QDir().mkpath(folder);
@@ -61,7 +98,12 @@ StandInPath::~StandInPath()
 
 void StandInPath::addScript(const QString& name, const QByteArray& script)
 {
-    const QString path = m_folder + QLatin1Char('/') + name;
+    writeProgram(m_folder + QLatin1Char('/') + name, script);
+}
+
+void StandInPath::writeProgram(const QString& path, const QByteArray& script)
+{
+    QFile::remove(path);
     writeFile(path, script);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

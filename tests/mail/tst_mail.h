@@ -29,8 +29,35 @@ private slots:
     void failureAtEachCall_data();
     void failureAtEachCall();
     void secondClickDuringRunDoesNothing();
-    void archiveFolderFallsBackToCache();
     void bodyTooLongForTheMailProgram();
+    void runFolderFallsBackToCache();
+};
+
+// Runs under the real handlers: what a run sends, closing during a run, run folders.
+class RunTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void runSendsWhatStartSaw_data();
+    void runSendsWhatStartSaw();
+    void blankRecipientsAreSkippedAndCounted();
+    void closingDuringRun_data();
+    void closingDuringRun();
+    void abandonedRunFoldersAreRemoved();
+};
+
+// Nothing half-written is left under a message's name, and nothing is left over.
+class NothingHalfMadeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void draftsFolderFails_data();
+    void draftsFolderFails();
+    void fullTemporaryFolderChangesNothing();
+    void abandonedFilesAreRemovedAtStart();
+    void runSharesOneStagedCopy();
+    void sharedCopyKinds_data();
+    void sharedCopyKinds();
 };
 
 class DraftMessageTest : public QObject

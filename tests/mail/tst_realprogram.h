@@ -11,4 +11,8 @@ private slots:
     void startupAdviceNamesTheChosenProgram_data();
     void startupAdviceNamesTheChosenProgram();
     void runBoxNamesTheReason();
+    void twoInstancesAtOnce_data();
+    void twoInstancesAtOnce();
+    void killedDuringRun_data();
+    void killedDuringRun();
 };

@@ -51,7 +51,15 @@ void CommandLineItem::Display()
     QStringList arguments = m_client.arguments(*this, staged, QString());
     if (m_client.readsBodyFile && !CommandLineLimits::fits(m_program, arguments))
         arguments = m_client.arguments(*this, staged, BodyFile::write(Body()));
-    startDetached(m_program, arguments);
+    for (const QString& copy : staged)
+        OutgoingFolder::handOver(copy);
+    try {
+        startDetached(m_program, arguments);
+    } catch (const Failure&) {
+        for (const QString& copy : staged)
+            OutgoingFolder::takeBack(copy);
+        throw;
+    }
 }
 
 QString percentEncoded(const QString& text)
