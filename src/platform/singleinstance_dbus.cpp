@@ -72,7 +72,8 @@ public slots:
     {
         useActivationToken(platform_data);
         QMetaObject::invokeMethod(
-            &m_instance, [this] { emit m_instance.activateRequested(); }, Qt::QueuedConnection);
+            &m_instance, [&instance = m_instance] { emit instance.activateRequested(); },
+            Qt::QueuedConnection);
     }
 
     void Open(const QStringList& uris, const QVariantMap& platform_data)
@@ -82,7 +83,7 @@ public slots:
         for (const QString& uri : uris)
             urls << QUrl(uri);
         QMetaObject::invokeMethod(
-            &m_instance, [this, urls] { emit m_instance.openRequested(urls); },
+            &m_instance, [&instance = m_instance, urls] { emit instance.openRequested(urls); },
             Qt::QueuedConnection);
     }
 
