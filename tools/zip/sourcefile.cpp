@@ -37,25 +37,21 @@ SourceFile::~SourceFile()
 
 size_t SourceFile::read(uint8_t* into, size_t size)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(m_fd, into + done, size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw readFailure(m_path, errno);
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
+    return readFully(into, size, -1);
 }
 
 size_t SourceFile::readAt(uint64_t offset, uint8_t* into, size_t size)
 {
+    return readFully(into, size, static_cast<int64_t>(offset));
+}
+
+size_t SourceFile::readFully(uint8_t* into, size_t size, int64_t offset)
+{
     size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(m_fd, into + done, size - done, off_t(offset + done));
+        const ssize_t got =
+            offset < 0 ? ::read(m_fd, into + done, size - done)
+                       : ::pread(m_fd, into + done, size - done, off_t(offset) + off_t(done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -29,6 +29,9 @@ public:
     [[noreturn]] void changedSize() const;
 
 private:
+    // At offset, or at the reading position when offset is negative.
+    size_t readFully(uint8_t* into, size_t size, int64_t offset);
+
     std::filesystem::path m_path;
     int m_fd;
     FileFacts m_facts;
