@@ -55,6 +55,7 @@ void connectFileList(Form1& form, Services& s)
         Quietly([&] { gestures->ListView1_OLEDragDrop(*data); });
     });
 }
+
 // Every change of the recipient list: entries added, removed, changed or cleared.
 void connectRecipientList(Form1& form, Services& s)
 {
