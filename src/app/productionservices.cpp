@@ -1,7 +1,8 @@
 #include "productionservices.h"
 
 ProductionServices::ProductionServices()
-    : m_store(Settings::Application), m_settings(m_store), m_commonDialog(m_fileChooser),
+    : m_store(Settings::Application), m_settings(m_store), m_pendingSaves(m_settings),
+      m_commonDialog(m_fileChooser),
       m_mail(
           [this](const QString& key, const QString& fallback) {
               return m_settings.readSection(MailProgram::Section, key, fallback);
@@ -10,6 +11,7 @@ ProductionServices::ProductionServices()
 {
     m_services.dialogs = &m_dialogs;
     m_services.settings = &m_settings;
+    m_services.pendingSaves = &m_pendingSaves;
     m_services.commonDialog1 = &m_commonDialog;
     m_services.folderBrowser = &m_folderBrowser;
     m_services.desktop = &m_desktop;

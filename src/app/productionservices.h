@@ -5,6 +5,7 @@
 #include "filechooser.h"
 #include "folderbrowser.h"
 #include "mailprogram.h"
+#include "pendingsaves.h"
 #include "programlifetime.h"
 #include "qtdialogs.h"
 #include "services.h"
@@ -24,6 +25,7 @@ private:
     QtDialogs m_dialogs;
     SettingsStore m_store;
     Settings m_settings;
+    PendingSaves m_pendingSaves;
     QtFileChooser m_fileChooser;
     CommonDialog m_commonDialog;
     QtFolderBrowser m_folderBrowser;

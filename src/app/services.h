@@ -7,6 +7,7 @@ class Desktop;
 class Dialogs;
 class FolderBrowser;
 class MailComponent;
+class PendingSaves;
 class ProgramLifetime;
 class Settings;
 
@@ -17,6 +18,8 @@ struct Services
 {
     Dialogs* dialogs = nullptr;
     Settings* settings = nullptr;
+    // Values saved at every change, gathered into one write per moment.
+    PendingSaves* pendingSaves = nullptr;
     CommonDialog* commonDialog1 = nullptr;
     FolderBrowser* folderBrowser = nullptr;
     Desktop* desktop = nullptr;

@@ -2,6 +2,8 @@
 
 #include "settingsstore.h"
 
+#include <QDir>
+
 QString Settings::defaultOf(const QString& key)
 {
     if (key == Subject)
@@ -26,6 +28,22 @@ QString Settings::read(const QString& key, const QString& defaultValue) const
 void Settings::write(const QString& key, const QString& value)
 {
     m_store.write(Section, key, value);
+}
+
+void Settings::write(const SettingsStore::Values& values)
+{
+    m_store.write(Section, values);
+}
+
+QString Settings::resetNotice() const
+{
+    const QString copy = m_store.damagedCopy();
+    if (copy.isEmpty())
+        return {};
+    return QStringLiteral("The settings file %1 could not be read in full, so the settings "
+                          "that could not be read have been reset.\r\rThe damaged file has "
+                          "been kept as %2")
+        .arg(QDir::toNativeSeparators(m_store.location()), QDir::toNativeSeparators(copy));
 }
 
 QString Settings::readSection(const QString& section, const QString& key,

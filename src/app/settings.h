@@ -1,9 +1,9 @@
 #pragma once
 
+#include "settingsstore.h"
+
 #include <QString>
 #include <QStringList>
-
-class SettingsStore;
 
 // The program's values in the per-user store: application "Quorvane", section
 // "Parcelwick", with the default of every key.
@@ -30,12 +30,18 @@ public:
     QString read(const QString& key, const QString& defaultValue) const;
     // Throws Failure when the value cannot be stored.
     void write(const QString& key, const QString& value);
+    // Stores several values with one write; throws Failure when they cannot be stored.
+    void write(const SettingsStore::Values& values);
 
     // Values of another section of the same store (the mail program's choice).
     QString readSection(const QString& section, const QString& key,
                         const QString& defaultValue) const;
 
     static QString defaultOf(const QString& key);
+
+    // What to tell the user when the store could not be read at opening and was
+    // started anew; empty when it was read.
+    QString resetNotice() const;
 
 private:
     SettingsStore& m_store;

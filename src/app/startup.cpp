@@ -2,10 +2,12 @@
 
 #include "appfolder.h"
 #include "currentrun.h"
+#include "dialogs.h"
 #include "fileroutines.h"
 #include "form1.h"
 #include "listview.h"
 #include "outlookcheck.h"
+#include "pendingsaves.h"
 #include "procedure.h"
 #include "product.h"
 #include "programlifetime.h"
@@ -28,6 +30,9 @@ void Form_Load(Form1& form, Services& s)
         form.setWindowIcon(WindowIcon::application());
         SetApplicationTitle(*s.dialogs);
     });
+    // A settings file that could not be read has been set aside and started anew.
+    if (const QString notice = s.settings->resetNotice(); !notice.isEmpty())
+        p.run(104, [&] { s.dialogs->plainMessage(notice); });
     const QString handCursor = AppFolder::file(QStringLiteral("HAND-M.CUR"));
     if (p.test(106, [&] { return Main::FileIsPresent(handCursor); }))
         p.run(108, [&] { form.setMouseIcon(WindowIcon::loadCursor(handCursor)); });
@@ -83,10 +88,28 @@ void Form_Unload(Services& s)
 
 void Text2_Change(Form1& form, Services& s)
 {
-    Quietly([&] { s.settings->write(Settings::Subject, form.text2()->text()); });
+    QLineEdit* text2 = form.text2();
+    Quietly(
+        [&] { s.pendingSaves->changed(Settings::Subject, text2, [=] { return text2->text(); }); });
 }
 
 void Text3_Change(Form1& form, Services& s)
 {
-    Quietly([&] { s.settings->write(Settings::Body, form.text3()->toPlainText()); });
+    QPlainTextEdit* text3 = form.text3();
+    Quietly([&] {
+        s.pendingSaves->changed(Settings::Body, text3, [=] { return text3->toPlainText(); });
+    });
+}
+
+void ListView2_Change(Form1& form, Services& s)
+{
+    const ListView* list = form.listView2();
+    Quietly([&] {
+        s.pendingSaves->changed(Settings::Emails, list, [=] {
+            QString emails;
+            for (const QString& entry : list->texts())
+                emails += entry + Settings::RecipientSeparator;
+            return emails;
+        });
+    });
 }

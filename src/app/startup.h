@@ -12,6 +12,8 @@ void Form_QueryUnload(Form1& form, Services& services, bool& cancel);
 // Lets pending events run twice, then ends the program.
 void Form_Unload(Services& services);
 
-// Keep the subject and the body saved at every change.
+// Keep the subject, the body and the recipient list saved at every change; the
+// writes of quick changes are gathered into one.
 void Text2_Change(Form1& form, Services& services);
 void Text3_Change(Form1& form, Services& services);
+void ListView2_Change(Form1& form, Services& services);

@@ -4,6 +4,7 @@
 #include "filelisthandlers.h"
 #include "form1.h"
 #include "listview.h"
+#include "pendingsaves.h"
 #include "procedure.h"
 #include "recipienthandlers.h"
 #include "services.h"
@@ -54,6 +55,19 @@ void connectFileList(Form1& form, Services& s)
         Quietly([&] { gestures->ListView1_OLEDragDrop(*data); });
     });
 }
+
+// Every change of the recipient list: entries added, removed, changed or cleared.
+void connectRecipientList(Form1& form, Services& s)
+{
+    const QAbstractItemModel* model = form.listView2()->model();
+    auto changed = [&form, &s] { ListView2_Change(form, s); };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &form, changed);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &form, changed);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, &form, changed);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &form, changed);
+    QObject::connect(model, &QAbstractItemModel::modelReset, &form, changed);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, &form, changed);
+}
 } // namespace
 
 void ConnectHandlers(Form1& form, Services& s)
@@ -73,8 +87,12 @@ void ConnectHandlers(Form1& form, Services& s)
                      [&form, &s] { Text2_Change(form, s); });
     QObject::connect(form.text3(), &QPlainTextEdit::textChanged, &form,
                      [&form, &s] { Text3_Change(form, s); });
+    connectRecipientList(form, s);
     QObject::connect(&form, &Form1::queryUnload, &form, [&form, &s](bool* cancel) {
         Quietly([&] { Form_QueryUnload(form, s, *cancel); });
     });
+    // Whatever still waits to be saved is written as the window closes.
+    QObject::connect(&form, &Form1::queryUnload, &form,
+                     [&s] { Quietly([&] { s.pendingSaves->flush(); }); });
     QObject::connect(&form, &Form1::unloaded, &form, [&s] { Quietly([&] { Form_Unload(s); }); });
 }

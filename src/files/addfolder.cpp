@@ -8,6 +8,7 @@
 #include "folderfiles.h"
 #include "folderwalk.h"
 #include "form1.h"
+#include "leftoutnames.h"
 #include "listview.h"
 #include "procedure.h"
 #include "services.h"
@@ -33,11 +34,22 @@ bool isAddable(const QString& path)
 }
 } // namespace
 
-void AddFolderFiles(Procedure& p, ListView& list, const QString& folder, const QString& pattern)
+QString ExtensionPattern(const QString& answer)
+{
+    QString extension = answer.trimmed();
+    if (extension.startsWith(QLatin1String("*.")))
+        extension.remove(0, 2);
+    else if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    return QStringLiteral("*.") + extension;
+}
+
+void AddFolderFiles(Procedure& p, ListView& list, const QString& folder, const QString& pattern,
+                    LeftOutNames& leftOut)
 {
     const QString separator = Main::separator();
     const QStringList names =
-        p.value<QStringList>(122, [&] { return ListFolderFiles(folder, pattern); });
+        p.value<QStringList>(122, [&] { return ListFolderFiles(folder, pattern, &leftOut); });
     // The folder's files join the list together, one change of the list per folder.
     QStringList added;
     for (const QString& name : names) {
@@ -79,11 +91,14 @@ void PushButton1_Click(Form1& form, Services& s)
     p.run(112, [&] { form.setMousePointer(Form1::Hourglass); });
     QStringList folders;
     p.run(114, [&] { folders << chosen + Main::separator(); });
-    p.run(116, [&] { GetSubDirectories2016(folders, true, *s.dialogs); });
-    const QString pattern = QStringLiteral("*.") + extension;
+    LeftOutNames leftOut;
+    p.run(116, [&] { GetSubDirectories2016(folders, true, *s.dialogs, &leftOut); });
+    const QString pattern = ExtensionPattern(extension);
     for (QString folder : std::as_const(folders)) { // 118
         p.run(120, [&] { folder.chop(1); });
-        AddFolderFiles(p, *form.listView1(), folder, pattern);
+        AddFolderFiles(p, *form.listView1(), folder, pattern, leftOut);
     }
     p.run(136, [&] { form.setMousePointer(Form1::Default); });
+    if (const QString message = leftOut.message(); !message.isEmpty())
+        p.run(136, [&] { s.dialogs->plainMessage(message); });
 }

@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "fileattributes.h"
 #include "folderentries.h"
+#include "leftoutnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ bool FileIsOpenable(const QString& path)
     return FileAttributes::isRegularFile(path);
 }
 
-QStringList ListFolderFiles(const QString& folder, const QString& pattern)
+QStringList ListFolderFiles(const QString& folder, const QString& pattern, LeftOutNames* leftOut)
 {
     const QString separator = QDir::separator();
     const QString searched = folder.endsWith(separator) ? folder : folder + separator;
@@ -80,6 +81,10 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern)
         // FileIsOpenable would for folder + name, without resolving the path again.
         if (name && MatchesPattern(*name, pattern) && entries->isRegularFile())
             names << *name;
+        else if (!name && leftOut &&
+                 MatchesPattern(QString::fromLocal8Bit(entries->name()), pattern) &&
+                 entries->isRegularFile())
+            leftOut->file(searched, entries->name());
     }
     return names;
 }

@@ -5,11 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+class LeftOutNames;
+
 // The bare names of the files in one folder that match a wildcard pattern and open as
 // existing files, in the order the system lists them; empty when none qualifies.
 // Hidden files are included, folders never. A folder that cannot be listed has no
-// names; a failure while reading it is thrown.
-QStringList ListFolderFiles(const QString& folder, const QString& pattern);
+// names; a failure while reading it is thrown. Matching files whose names are not
+// text are left out, and counted in leftOut when one is given.
+QStringList ListFolderFiles(const QString& folder, const QString& pattern,
+                            LeftOutNames* leftOut = nullptr);
 
 // True for an existing regular file (links followed); false for folders, devices,
 // sockets, pipes and missing paths.

@@ -4,6 +4,7 @@
 #include "fileattributes.h"
 #include "fileroutines.h"
 #include "folderfiles.h"
+#include "leftoutnames.h"
 #include "procedure.h"
 
 #include <optional>
@@ -25,9 +26,10 @@ bool withinPathLimit(const QString& path)
 }
 } // namespace
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs)
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           LeftOutNames* leftOut)
 {
-    FolderWalk(dialogs).getSubDirectories(folders, recurse);
+    FolderWalk(dialogs, leftOut).getSubDirectories(folders, recurse);
 }
 
 // Hidden system folders (value 22, or 1046 as links) other than the root are not
@@ -57,8 +59,13 @@ FolderWalk::Reading FolderWalk::readSubfolders(FolderEntries& entries, const QSt
             continue;
         m_yield(); // each subfolder read
         const QByteArrayView name = entries.name();
-        if (name.size() > FolderEntries::MaxNameBytes || HasUnsafeChars(name))
+        if (name.size() > FolderEntries::MaxNameBytes)
             continue;
+        if (HasUnsafeChars(name)) {
+            if (m_leftOut)
+                m_leftOut->folder(folder, name);
+            continue;
+        }
         if (name == ".." || name == ".")
             continue;
         into << QString(folder % *NameText(name) % separator);

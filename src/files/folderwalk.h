@@ -7,6 +7,7 @@
 #include <set>
 
 class Dialogs;
+class LeftOutNames;
 
 // Extends a list of folders (each ending in a separator) by all their subfolders,
 // level by level: the folders one level down, grouped by parent in the parents'
@@ -17,14 +18,19 @@ class Dialogs;
 // its listing, or that this walk has already walked (a link back to an ancestor, a
 // second link to one folder), is removed from the list being walked. Unexpected
 // failures show the error box. The window's events are processed as the walk goes,
-// at most every few milliseconds.
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs);
+// at most every few milliseconds. Folders skipped for their names are counted in
+// leftOut when one is given.
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           LeftOutNames* leftOut = nullptr);
 
 // One walk: the folders entered so far and the window's event turns.
 class FolderWalk
 {
 public:
-    explicit FolderWalk(Dialogs& dialogs) : m_dialogs(dialogs) {}
+    explicit FolderWalk(Dialogs& dialogs, LeftOutNames* leftOut = nullptr)
+        : m_dialogs(dialogs), m_leftOut(leftOut)
+    {
+    }
 
     void getSubDirectories(QStringList& folders, bool recurse);
 
@@ -39,6 +45,7 @@ private:
     Reading readSubfolders(FolderEntries& entries, const QString& folder, QStringList& into);
 
     Dialogs& m_dialogs;
+    LeftOutNames* m_leftOut;
     EventYield m_yield;
     std::set<FolderIdentity> m_entered;
 };

@@ -13,6 +13,8 @@
 #include "services.h"
 #include "settings.h"
 
+#include <algorithm>
+
 namespace {
 const QString ScramblingKey = QStringLiteral("fernmoss");
 const QChar RecordSeparator = QLatin1Char('|');
@@ -46,12 +48,23 @@ bool ListHasItem(const ListView& list, const QString& text)
     return false;
 }
 
-void AddSampleFiles(ListView& list, Services& s)
+QStringList RecordedSampleFiles(Services& s)
 {
     const QString record =
         UnscrambleText(s.settings->read(Settings::Snapshot, AbsentRecord), ScramblingKey);
-    const QStringList parts = record.isEmpty() ? QStringList() : record.split(RecordSeparator);
-    for (const QString& path : parts) {
+    return record.isEmpty() ? QStringList() : record.split(RecordSeparator);
+}
+
+void AddSampleFiles(ListView& list, Services& s)
+{
+    QStringList parts = RecordedSampleFiles(s);
+    // None of the recorded files is left (the application folder has moved, or
+    // nothing was recorded): the samples that are here now take their place.
+    if (std::none_of(parts.cbegin(), parts.cend(), Main::FileIsPresent)) {
+        RecordSampleFiles(s);
+        parts = RecordedSampleFiles(s);
+    }
+    for (const QString& path : std::as_const(parts)) {
         if (!Main::FileIsPresent(path) || ListHasItem(list, path))
             continue;
         list.append(path);

@@ -2,33 +2,92 @@
 
 #include "failure.h"
 
+#include <algorithm>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
 
 std::unique_ptr<QSettings> openNativeSettings(const QString& application); // per OS
-
-SettingsStore::SettingsStore(const QString& application)
-    : m_settings(openNativeSettings(application))
-{
-}
-
-SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings))
-{
-}
-
-SettingsStore::~SettingsStore() = default;
-
-std::unique_ptr<SettingsStore> SettingsStore::atFile(const QString& iniFile)
-{
-    return std::unique_ptr<SettingsStore>(
-        new SettingsStore(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)));
-}
 
 namespace {
 QString keyPath(const QString& section, const QString& key)
 {
     return section + QLatin1Char('/') + key;
 }
+
+// "Quorvane.conf" becomes "Quorvane.damaged-20211231-235959.conf" in the same folder,
+// with "-2", "-3"… added when that name is taken.
+QString datedCopyName(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+    const QString base =
+        file.dir().filePath(file.completeBaseName() + QStringLiteral(".damaged-") + stamp);
+    QString copy = base + suffix;
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = base + QLatin1Char('-') + QString::number(n) + suffix;
+    return copy;
+}
+// A key of one section, as the program writes them. Damaged files also give keys
+// made of whatever stood before an "=", with control characters and the like.
+bool isSectionKey(const QString& key)
+{
+    if (key.count(QLatin1Char('/')) != 1)
+        return false;
+    return std::all_of(key.cbegin(), key.cend(),
+                       [](QChar c) { return c.isPrint() && c != QChar::ReplacementCharacter; });
+}
 } // namespace
+
+SettingsStore::SettingsStore(const QString& application)
+    : SettingsStore(Opener([application] { return openNativeSettings(application); }))
+{
+}
+
+SettingsStore::SettingsStore(Opener open) : m_open(std::move(open)), m_settings(m_open())
+{
+    setAsideIfDamaged();
+}
+
+SettingsStore::~SettingsStore() = default;
+
+std::unique_ptr<SettingsStore> SettingsStore::atFile(const QString& iniFile)
+{
+    return std::unique_ptr<SettingsStore>(new SettingsStore(
+        Opener([iniFile] { return std::make_unique<QSettings>(iniFile, QSettings::IniFormat); })));
+}
+
+// QSettings reads what it can of a damaged file and marks it with a format error,
+// which stays for the object's life: every later write would report a failure,
+// although the file is rewritten each time, with the values it could not read lost.
+// Sections are read on first use, so all of them are read here before asking. The
+// damaged file is kept as it is; the values that could be read go into a new one.
+void SettingsStore::setAsideIfDamaged()
+{
+    const QStringList keys = m_settings->allKeys();
+    if (m_settings->status() != QSettings::FormatError)
+        return;
+    QList<std::pair<QString, QVariant>> readable;
+    for (const QString& key : keys) {
+        if (isSectionKey(key))
+            readable.append({key, m_settings->value(key)});
+    }
+    const QString path = m_settings->fileName();
+    const QString copy = datedCopyName(path);
+    m_settings.reset();
+    const bool setAside = QFile::rename(path, copy);
+    m_settings = m_open();
+    if (!setAside)
+        return;
+    m_damagedCopy = copy;
+    for (const auto& [key, value] : std::as_const(readable))
+        m_settings->setValue(key, value);
+    m_settings->sync(); // a failure shows at the next write
+}
 
 QString SettingsStore::read(const QString& section, const QString& key,
                             const QString& defaultValue) const
@@ -44,11 +103,30 @@ QString SettingsStore::read(const QString& section, const QString& key,
 
 void SettingsStore::write(const QString& section, const QString& key, const QString& value)
 {
-    m_settings->setValue(keyPath(section, key), value);
+    write(section, Values{{key, value}});
+}
+
+void SettingsStore::write(const QString& section, const Values& values)
+{
+    // QSettings keeps a failure status for the object's life, so after one failed
+    // write every later one would look failed too. A new object starts clean; values
+    // that were not written stay in Qt's shared copy of the file and go out with it.
+    if (m_settings->status() != QSettings::NoError) {
+        m_settings.reset();
+        m_settings = m_open();
+    }
+    QStringList keys;
+    for (const auto& [key, value] : values) {
+        m_settings->setValue(keyPath(section, key), value);
+        keys << QLatin1Char('"') + key + QLatin1Char('"');
+    }
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
-        throw Failure(QStringLiteral("Could not save the setting \"%1\" to %2.")
-                          .arg(key, m_settings->fileName()),
+    // A format error: someone else changed the file and it could not be read; it has
+    // been written anew all the same.
+    const QSettings::Status status = m_settings->status();
+    if (status != QSettings::NoError && status != QSettings::FormatError)
+        throw Failure(QStringLiteral("Could not save the setting %1 to %2.")
+                          .arg(keys.join(QStringLiteral(", ")), m_settings->fileName()),
                       Failure::PermissionDenied);
 }
 

@@ -22,8 +22,7 @@ void ListLineSplitter::feed(QStringView text)
         m_line += text.sliced(start, i - start);
         start = i + 1;
         endLine();
-        // A lone LF leaves a line open that the end of the text closes as an empty entry.
-        m_lineOpen = c == Lf;
+        m_lineOpen = false;
     }
     if (start < text.size()) {
         m_line += text.sliced(start);

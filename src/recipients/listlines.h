@@ -5,9 +5,9 @@
 #include <QStringView>
 
 // Cuts the text of a list file into entries, one per line, fed piece by piece.
-// A line ends at CR, CR LF or a lone LF, which is not part of the entry. After the
-// last line end, what is left becomes one more entry, even an empty one, unless the
-// text ended with CR or CR LF (or was empty).
+// A line ends at CR, CR LF or a lone LF, which is not part of the entry; empty and
+// blank lines are entries too. Text after the last line end is the last entry; a
+// text that ends with a line end (of any kind) has no entry after it.
 class ListLineSplitter
 {
 public:
@@ -24,6 +24,6 @@ private:
     QString m_line;
     // The last character was a CR, so an LF right after it belongs to it.
     bool m_afterCr = false;
-    // Something was read since the last CR or CR LF: the end of the text closes a line.
+    // Something was read since the last line end: the end of the text closes a line.
     bool m_lineOpen = false;
 };

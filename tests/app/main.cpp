@@ -3,5 +3,6 @@
 
 int main(int argc, char* argv[])
 {
-    return runTests<ProcedureTest, SettingsTest, StartupTest, Form1Test>(argc, argv);
+    return runTests<ProcedureTest, SettingsTest, StartupTest, SavedValuesTest, Form1Test>(argc,
+                                                                                          argv);
 }

@@ -24,6 +24,9 @@ private slots:
     void writeIsOnDiskAtOnce();
     void sectionsAreSeparate();
     void failedWriteRaisesFailure();
+    void unreadableFileIsSetAside_data();
+    void unreadableFileIsSetAside();
+    void copiesOfOneSecondDoNotClash();
 };
 
 class StartupTest : public QObject
@@ -38,6 +41,18 @@ private slots:
     void everyChangeIsSaved();
     void failingStepIsReportedAndStartupGoesOn();
     void handCursorLoadedWhenShipped();
+};
+
+class SavedValuesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void quickChangesAreWrittenTogether();
+    void steadyTypingIsWrittenAlongTheWay();
+    void recipientListIsSavedAtEveryChange();
+    void closeWritesWhatIsPending();
+    void failedWriteIsTriedAgainByTheNextChange();
+    void damagedSettingsAreResetOnce();
 };
 
 class Form1Test : public QObject

@@ -4,8 +4,38 @@
 #include "tst_app.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+const QByteArray GoodFile = "[Parcelwick]\nEmails=ann@x.example|MySeparator|\nSubject=Figures\n"
+                            "Body=Dear all\n[Mail]\nClient=drafts\n";
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(20211231);
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+} // namespace
 
 void SettingsTest::freshStoreGivesDefaults_data()
 {
@@ -102,4 +132,101 @@ void SettingsTest::failedWriteRaisesFailure()
     } catch (const Failure& failure) {
         QVERIFY2(failure.description().contains("Emails"), qPrintable(failure.description()));
     }
+    // The failure does not stick: once the way is clear, the next write succeeds.
+    QVERIFY(QDir().rmdir(blocked));
+    settings.write(Settings::Subject, "Later");
+    auto reader = SettingsStore::atFile(blocked);
+    QCOMPARE(Settings(*reader).read(Settings::Subject), QString("Later"));
+}
+
+void SettingsTest::unreadableFileIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("damaged");
+    // What the store holds after opening.
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("emails");
+    const QString ann = "ann@x.example|MySeparator|";
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("binary junk") << randomBytes(4096) << true << "My Subject"
+                                 << "";
+    QTest::newRow("UTF-16") << QByteArray(utf16.encode(QString::fromUtf8(GoodFile))) << true
+                            << "My Subject"
+                            << "";
+    QTest::newRow("cut short in a key")
+        << GoodFile.left(GoodFile.indexOf("Subject") + 4) << true << "My Subject" << ann;
+    QTest::newRow("cut short in a section name") << GoodFile.left(5) << true << "My Subject"
+                                                 << "";
+    // QSettings reads these whole but reports a format error: the copy is kept all the
+    // same, and every value goes on.
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + GoodFile << true << "Figures"
+                                << ann;
+    QTest::newRow("a stray line") << QByteArray("stray\n") + GoodFile << true << "Figures" << ann;
+    // Files that read as they are stay where they are.
+    QTest::newRow("empty") << QByteArray() << false << "My Subject"
+                           << "";
+    QTest::newRow("cut short in a value")
+        << GoodFile.left(GoodFile.indexOf("Figures") + 3) << false << "Fig" << ann;
+    // QSettings drops the byte that is not UTF-8.
+    QTest::newRow("Latin-1 byte in a value")
+        << QByteArray("[Parcelwick]\nSubject=caf\xE9\n") << false << "caf"
+        << "";
+}
+
+void SettingsTest::unreadableFileIsSetAside()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, damaged);
+    QFETCH(QString, subject);
+    QFETCH(QString, emails);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Quorvane.conf");
+    QVERIFY(writeFile(file, contents));
+    {
+        auto store = SettingsStore::atFile(file);
+        Settings settings(*store);
+        const QString copy = store->damagedCopy();
+        const QString notice = settings.resetNotice();
+        if (damaged) {
+            // Kept beside it under a dated name, byte for byte.
+            QCOMPARE(QFileInfo(copy).dir(), QDir(dir.path()));
+            QVERIFY2(QFileInfo(copy).fileName().startsWith("Quorvane.damaged-"), qPrintable(copy));
+            QVERIFY(copy.endsWith(".conf"));
+            QCOMPARE(readFile(copy), contents);
+            QVERIFY2(notice.contains(file) && notice.contains(copy) && notice.contains("reset"),
+                     qPrintable(notice));
+        } else {
+            QCOMPARE(copy, QString());
+            QCOMPARE(notice, QString());
+        }
+        QCOMPARE(settings.read(Settings::Subject), subject);
+        QCOMPARE(settings.read(Settings::Emails), emails);
+        // Writes succeed: no false failure.
+        settings.write(Settings::Subject, "After the damage");
+        settings.write({{Settings::Body, "one"}, {Settings::LastFolder, "/home/ann"}});
+    }
+    // The next start is clean and finds what was written and what was carried over.
+    auto store = SettingsStore::atFile(file);
+    Settings settings(*store);
+    QCOMPARE(store->damagedCopy(), QString());
+    QCOMPARE(settings.resetNotice(), QString());
+    QCOMPARE(settings.read(Settings::Subject), QString("After the damage"));
+    QCOMPARE(settings.read(Settings::Body), QString("one"));
+    QCOMPARE(settings.read(Settings::Emails), emails);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), damaged ? 2 : 1);
+}
+
+void SettingsTest::copiesOfOneSecondDoNotClash()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Quorvane.conf");
+    QStringList copies;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(writeFile(file, "[broken"));
+        copies << SettingsStore::atFile(file)->damagedCopy();
+    }
+    copies.removeDuplicates();
+    QCOMPARE(copies.size(), 3);
+    for (const QString& copy : copies)
+        QCOMPARE(readFile(copy), QByteArray("[broken"));
 }

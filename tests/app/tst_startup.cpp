@@ -1,5 +1,6 @@
 #include "form1.h"
 #include "listview.h"
+#include "pendingsaves.h"
 #include "startup.h"
 #include "testservices.h"
 #include "tst_app.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -39,7 +41,9 @@ void StartupTest::firstStartStoresDefaults()
     QCOMPARE(started.form.text3()->toPlainText(), QString("My Message Body"));
     QCOMPARE(t.dialogs.applicationTitle(), QString("Parcelwick"));
 
-    // The defaults are on disk already, for the next start.
+    // The defaults are on disk a moment later, for the next start.
+    QSignalSpy written(t.pendingSaves.get(), &PendingSaves::written);
+    QVERIFY(written.wait(2000));
     t.reopenSettings();
     QCOMPARE(t.store->read("Parcelwick", "Subject", "absent"), QString("My Subject"));
     QCOMPARE(t.store->read("Parcelwick", "Body", "absent"), QString("My Message Body"));
@@ -114,14 +118,14 @@ void StartupTest::everyChangeIsSaved()
 {
     TestServices t;
     Started started(t);
+    QSignalSpy written(t.pendingSaves.get(), &PendingSaves::written);
     QTest::keyClicks(started.form.text2(), "Hi");
-    t.reopenSettings();
-    QCOMPARE(t.store->read("Parcelwick", "Subject", ""), QString("My SubjectHi"));
-
     started.form.text3()->setPlainText("one\ntwo");
     QTest::keyClick(started.form.text3(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(started.form.text3(), Qt::Key_Return);
+    QTRY_VERIFY(!t.pendingSaves->isPending() && !written.isEmpty());
     t.reopenSettings();
+    QCOMPARE(t.store->read("Parcelwick", "Subject", ""), QString("My SubjectHi"));
     QCOMPARE(t.store->read("Parcelwick", "Body", ""), QString("one\ntwo\n"));
 }
 

@@ -1,5 +1,6 @@
 #include "filetree.h"
 
+#include <fcntl.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +25,8 @@ FileTree::FileTree()
 
 FileTree::~FileTree()
 {
+    for (const QByteArray& raw : std::as_const(m_rawFiles))
+        ::unlink(raw.constData());
     for (auto raw = m_rawFolders.crbegin(); raw != m_rawFolders.crend(); ++raw)
         ::rmdir(raw->constData());
 }
@@ -52,6 +55,14 @@ void FileTree::rawFolder(const QByteArray& relative)
 {
     m_rawFolders << encoded(m_root.path()) + '/' + relative;
     QVERIFY(::mkdir(m_rawFolders.last().constData(), 0755) == 0);
+}
+
+void FileTree::rawFile(const QByteArray& relative)
+{
+    m_rawFiles << encoded(m_root.path()) + '/' + relative;
+    const int descriptor = ::open(m_rawFiles.last().constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(descriptor >= 0);
+    ::close(descriptor);
 }
 
 void FileTree::link(const QString& relative, const QString& target) const

@@ -18,15 +18,18 @@ public:
 
     void folder(const QString& relative, int mode = 0755) const;
     void file(const QString& relative, int mode = 0644) const;
-    // A name given as raw bytes, for names that are not valid text.
+    // Names given as raw bytes, for names that are not valid text.
     void rawFolder(const QByteArray& relative);
+    void rawFile(const QByteArray& relative);
     void link(const QString& relative, const QString& target) const;
     void fifo(const QString& relative) const;
     void chmod(const QString& relative, int mode) const;
 
 private:
     QTemporaryDir m_root;
-    QList<QByteArray> m_rawFolders; // removed by hand: their names are not text
+    // Removed by hand: their names are not text.
+    QList<QByteArray> m_rawFolders;
+    QList<QByteArray> m_rawFiles;
 };
 
 // The bare names of a folder's entries of the given kinds, in the order the system

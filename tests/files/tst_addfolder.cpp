@@ -1,6 +1,7 @@
 #include "filelisthandlers.h"
 #include "filetree.h"
 #include "form1.h"
+#include "leftoutnames.h"
 #include "listview.h"
 #include "settings.h"
 #include "testservices.h"
@@ -21,9 +22,12 @@ struct Window
     ListView& list = *form.listView1();
 
     // One click with the given answers; an empty folder answer cancels the browser.
-    void addFolder(const QString& extension, const QString& folder = {})
+    // With leftOut, the click ends with a message about names it left out.
+    void addFolder(const QString& extension, const QString& folder = {}, bool leftOut = false)
     {
         test.dialogs.expectInput(ExtensionPrompt, extension);
+        if (leftOut)
+            test.dialogs.expectMessage({});
         test.folderBrowser.answers << folder;
         PushButton1_Click(form, test.services());
         QVERIFY2(test.dialogs.allShown(), qPrintable(test.dialogs.pendingDescription()));
@@ -144,4 +148,93 @@ void AddFolderTest::sameFolderTwiceListsFilesTwice()
     w.addFolder("*", tree.path());
     w.addFolder("*", tree.path());
     QCOMPARE(w.list.texts(), QStringList({tree.path("a.txt"), tree.path("a.txt")}));
+}
+
+void AddFolderTest::extensionAnswers_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("found");
+    const QStringList all{"a.txt", "b.TXT", "c.doc", "d.txt.bak", "e.tar.gz", "no extension"};
+    QTest::newRow("txt") << "txt" << QStringList{"a.txt", "b.TXT"};
+    QTest::newRow(".txt") << ".txt" << QStringList{"a.txt", "b.TXT"};
+    QTest::newRow("*.txt") << "*.txt" << QStringList{"a.txt", "b.TXT"};
+    QTest::newRow("*.TXT with blanks") << " *.TXT " << QStringList{"a.txt", "b.TXT"};
+    QTest::newRow("doc") << "doc" << QStringList{"c.doc"};
+    QTest::newRow("two dots") << "*.tar.gz" << QStringList{"e.tar.gz"};
+    QTest::newRow("wildcard in the extension") << "t?t" << QStringList{"a.txt", "b.TXT"};
+    QTest::newRow("txt*") << "txt*" << QStringList{"a.txt", "b.TXT", "d.txt.bak"};
+    QTest::newRow("*") << "*" << all;
+    QTest::newRow("*.*") << "*.*" << all;
+    QTest::newRow(".*") << ".*" << all;
+    QTest::newRow("no such extension") << "pdf" << QStringList();
+}
+
+void AddFolderTest::extensionAnswers()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, found);
+    FileTree tree;
+    for (const char* name : {"a.txt", "b.TXT", "c.doc", "d.txt.bak", "e.tar.gz", "no extension"})
+        tree.file(name);
+    Window w;
+    w.addFolder(answer, tree.path());
+    QStringList expected;
+    for (const QString& name : found)
+        expected << tree.path(name);
+    QCOMPARE(sorted(w.list.texts()), expected);
+    // The answer itself is kept as typed.
+    QCOMPARE(w.setting(Settings::Extension), answer);
+}
+
+void AddFolderTest::leftOutNamesAreReported()
+{
+    FileTree tree;
+    tree.file("good.txt");
+    tree.rawFile("caf\xe9.txt");
+    tree.rawFile("\xff.doc"); // left out by the extension anyway: not counted
+    tree.folder("line\nbreak");
+    tree.file("line\nbreak/inner.txt");
+    tree.rawFolder("bad \xfe");
+    tree.rawFile("bad \xfe/inner.txt");
+    tree.folder("A");
+    tree.file("A/ok.txt");
+    tree.rawFile("A/\xc3(.txt");
+    tree.file("A/tab\there.txt"); // a file name with a control character is usable
+
+    Window w;
+    w.addFolder("txt", tree.path(), true);
+    QCOMPARE(
+        sorted(w.list.texts()),
+        QStringList({tree.path("A/ok.txt"), tree.path("A/tab\there.txt"), tree.path("good.txt")}));
+    QCOMPARE(w.form.mousePointer(), int(Form1::Default));
+
+    QCOMPARE(w.test.dialogs.shown().size(), 2);
+    const auto& box = w.test.dialogs.shown().last();
+    QCOMPARE(box.kind, ScriptedDialogs::Kind::Message);
+    const QStringList parts = box.text.split("\r\r");
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts.first(), QString("Left out 2 folders (with everything in them) and 2 files, "
+                                    "because their names are not readable text or hold control "
+                                    "characters:"));
+    QCOMPARE(sorted(parts.last().split('\r')),
+             QStringList({tree.path("A/\\xC3(.txt"), tree.path("bad \\xFE/"),
+                          tree.path("caf\\xE9.txt"), tree.path("line\\nbreak/")}));
+}
+
+void AddFolderTest::leftOutBeyondTheFirstFewAreCounted()
+{
+    FileTree tree;
+    for (int i = 0; i < 7; ++i)
+        tree.rawFile(QByteArray("\xff") + QByteArray::number(i) + ".txt");
+    tree.folder("only\x01");
+    Window w;
+    w.addFolder("*", tree.path(), true);
+    QCOMPARE(w.list.count(), 0);
+    const QStringList lines = w.test.dialogs.shown().last().text.split('\r');
+    QCOMPARE(lines.first(), QString("Left out 1 folder (with everything in it) and 7 files, "
+                                    "because their names are not readable text or hold control "
+                                    "characters:"));
+    QCOMPARE(lines.at(2), tree.path("only\\x01/"));
+    QCOMPARE(lines.size(), 2 + LeftOutNames::NamedAtMost + 1);
+    QCOMPARE(lines.last(), QString("and 3 more."));
 }

@@ -11,6 +11,8 @@ private slots:
     void normalizeBackslashes();
     void hasUnsafeChars_data();
     void hasUnsafeChars();
+    void readableName_data();
+    void readableName();
     void matchesPattern_data();
     void matchesPattern();
     void scramble_data();
@@ -78,6 +80,10 @@ private slots:
     void lastAnswersAreOffered();
     void addsOpenableFilesLevelByLevel();
     void extensionSelectsFiles();
+    void extensionAnswers_data();
+    void extensionAnswers();
+    void leftOutNamesAreReported();
+    void leftOutBeyondTheFirstFewAreCounted();
     void busyDuringTheScan();
     void sameFolderTwiceListsFilesTwice();
 };
@@ -92,7 +98,9 @@ private slots:
     void buttonAddsRecordedFilesOnce();
     void missingAndDifferentlyCasedPaths();
     void yesOpensTheSampleFolder();
-    void absentRecordAddsNothing();
+    void absentRecordIsTakenAtTheClick();
+    void movedApplicationFolderIsRecordedAgain();
+    void noSamplesAnywhereAddsNothing();
 };
 
 // The gestures on the real list widget.

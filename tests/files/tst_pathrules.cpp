@@ -3,6 +3,7 @@
 #include "fileroutines.h"
 #include "filetree.h"
 #include "folderfiles.h"
+#include "leftoutnames.h"
 #include "scramble.h"
 #include "tst_files.h"
 
@@ -84,6 +85,30 @@ void PathRulesTest::hasUnsafeChars()
     QFETCH(QByteArray, name);
     QFETCH(bool, unsafe);
     QCOMPARE(HasUnsafeChars(name), unsafe);
+}
+
+void PathRulesTest::readableName_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("readable");
+    QTest::newRow("plain") << QByteArray("Reports 2021.txt") << "Reports 2021.txt";
+    QTest::newRow("non-ASCII text")
+        << QByteArray("\xe6\x97\xa5 caf\xc3\xa9") << QString::fromUtf8("\xe6\x97\xa5 caf\xc3\xa9");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.txt") << "caf\\xE9.txt";
+    QTest::newRow("line feed, tab, CR") << QByteArray("a\nb\tc\r") << "a\\nb\\tc\\r";
+    QTest::newRow("other controls") << QByteArray("\x01x\x7f") << "\\x01x\\x7F";
+    QTest::newRow("C1 control") << QByteArray("x\xc2\x85") << "x\\x85";
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << "\\xC0\\xAF";
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << "\\xED\\xA0\\x80";
+    QTest::newRow("cut short") << QByteArray("ab\xc3") << "ab\\xC3";
+    QTest::newRow("real replacement character") << QByteArray("a\xef\xbf\xbd") << "a\uFFFD";
+}
+
+void PathRulesTest::readableName()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, readable);
+    QCOMPARE(ReadableName(name), readable);
 }
 
 void PathRulesTest::matchesPattern_data()

@@ -1,3 +1,4 @@
+#include "appfolder.h"
 #include "filelisthandlers.h"
 #include "filetree.h"
 #include "form1.h"
@@ -83,11 +84,14 @@ void SampleFilesTest::missingAndDifferentlyCasedPaths()
 {
     Window w;
     RecordSampleFiles(w.test.services());
+    const QString record = w.snapshot();
     QStringList paths = w.samplePaths();
     QVERIFY(QFile::remove(paths.takeFirst()));
     w.list.append(paths.first().toUpper());
     w.loadSamples(false);
     QCOMPARE(w.list.texts(), QStringList{paths.first().toUpper()} + paths);
+    // Some recorded files are still there: the record stays as it was.
+    QCOMPARE(w.snapshot(), record);
 }
 
 void SampleFilesTest::yesOpensTheSampleFolder()
@@ -99,9 +103,40 @@ void SampleFilesTest::yesOpensTheSampleFolder()
     QCOMPARE(w.list.count(), 4);
 }
 
-void SampleFilesTest::absentRecordAddsNothing()
+void SampleFilesTest::absentRecordIsTakenAtTheClick()
 {
     Window w;
     w.loadSamples(false);
+    QCOMPARE(w.list.texts(), w.samplePaths());
+    QCOMPARE(UnscrambleText(w.snapshot(), "fernmoss"), w.samplePaths().join('|'));
+}
+
+void SampleFilesTest::movedApplicationFolderIsRecordedAgain()
+{
+    Window w;
+    RecordSampleFiles(w.test.services());
+    const QString oldRecord = w.snapshot();
+    const QString moved = w.test.tempPath("moved");
+    QVERIFY(QDir().rename(w.test.appFolder(), moved));
+    AppFolder::setOverride(moved);
+    QStringList movedPaths;
+    for (const QString& name : systemOrder(moved + "/Samples", QDir::Files | QDir::Hidden))
+        movedPaths << moved + "/Samples/" + name;
+    QCOMPARE(movedPaths.size(), 4);
+
+    w.loadSamples(true);
+    QCOMPARE(w.list.texts(), movedPaths);
+    QCOMPARE(w.test.desktop.opened, QStringList{moved + "/Samples/"});
+    w.test.reopenSettings();
+    QVERIFY(w.snapshot() != oldRecord);
+    QCOMPARE(UnscrambleText(w.snapshot(), "fernmoss"), movedPaths.join('|'));
+}
+
+void SampleFilesTest::noSamplesAnywhereAddsNothing()
+{
+    Window w(TestServices::EmptyAppFolder);
+    w.test.settings->write(Settings::Snapshot, ScrambleText("/gone/Samples/a.txt", "fernmoss"));
+    w.loadSamples(false);
     QCOMPARE(w.list.count(), 0);
+    QCOMPARE(w.snapshot(), QString());
 }

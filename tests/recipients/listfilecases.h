@@ -21,21 +21,31 @@ inline void addListFileCases()
     // Line ends.
     QTest::newRow("CR LF, empty line kept")
         << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
-    QTest::newRow("lone LF, final LF gives an empty entry")
-        << QByteArray("a\n\nb\n") << QStringList{"a", "", "b", ""};
+    QTest::newRow("lone LF, final LF ends the last line")
+        << QByteArray("a\n\nb\n") << QStringList{"a", "", "b"};
+    QTest::newRow("two addresses, final LF")
+        << QByteArray("alice@x.example\nbob@x.example\n")
+        << QStringList{"alice@x.example", "bob@x.example"};
+    QTest::newRow("blank lines between and after, LF")
+        << QByteArray("a\n\n \t\nb\n\n\n") << QStringList{"a", "", " \t", "b", "", ""};
+    QTest::newRow("blank lines, CR LF")
+        << QByteArray("\r\na\r\n  \r\n\r\n") << QStringList{"", "a", "  ", ""};
+    QTest::newRow("final blank line without line end")
+        << QByteArray("a\n  ") << QStringList{"a", "  "};
     QTest::newRow("lone CR ends a line") << QByteArray("a\rb") << QStringList{"a", "b"};
     QTest::newRow("final CR LF gives nothing more") << QByteArray("a\r\n") << QStringList{"a"};
     QTest::newRow("final CR gives nothing more") << QByteArray("a\r") << QStringList{"a"};
     QTest::newRow("CR then CR LF") << QByteArray("a\r\r\nb") << QStringList{"a", "", "b"};
     QTest::newRow("LF then CR") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
-    QTest::newRow("only LF") << QByteArray("\n") << QStringList{"", ""};
+    QTest::newRow("only LF") << QByteArray("\n") << QStringList{""};
+    QTest::newRow("only two LF") << QByteArray("\n\n") << QStringList{"", ""};
     QTest::newRow("only CR") << QByteArray("\r") << QStringList{""};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("blanks and tabs kept, nothing checked")
         << QByteArray("  ann@x.example\t \r\nann@x.example\r\nnot an address")
         << QStringList{"  ann@x.example\t ", "ann@x.example", "not an address"};
     QTest::newRow("NUL and control bytes are text")
-        << QByteArray("a\0b\x01\n", 5) << QStringList{QString("a") + QChar(0) + "b\x01", ""};
+        << QByteArray("a\0b\x01\n", 5) << QStringList{QString("a") + QChar(0) + "b\x01"};
 
     // Encodings.
     QTest::newRow("UTF-8 mark dropped")
@@ -53,7 +63,7 @@ inline void addListFileCases()
         << QByteArray("jos\xC3\xA9@x\n\xE2\x82\xAC") << QStringList{"jos\u00E9@x", "\u20AC"};
     QTest::newRow("UTF-16 LE mark")
         << utf16WithMark(QStringConverter::Utf16LE, "zo\u00EB@x\r\n\u20ACb\n")
-        << QStringList{"zo\u00EB@x", "\u20ACb", ""};
+        << QStringList{"zo\u00EB@x", "\u20ACb"};
     QTest::newRow("UTF-16 BE mark")
         << utf16WithMark(QStringConverter::Utf16BE, "a\rb") << QStringList{"a", "b"};
     QTest::newRow("Windows-1252") << QByteArray("Ren\xE9"

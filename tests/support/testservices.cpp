@@ -78,8 +78,11 @@ TestServices::~TestServices()
 
 void TestServices::reopenSettings()
 {
+    pendingSaves.reset();
     settings.reset();
     store = SettingsStore::atFile(settingsFile());
     settings = std::make_unique<Settings>(*store);
+    pendingSaves = std::make_unique<PendingSaves>(*settings);
     m_services.settings = settings.get();
+    m_services.pendingSaves = pendingSaves.get();
 }

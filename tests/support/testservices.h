@@ -5,6 +5,7 @@
 #include "filechooser.h"
 #include "folderbrowser.h"
 #include "mailprogram.h"
+#include "pendingsaves.h"
 #include "programlifetime.h"
 #include "scripteddialogs.h"
 #include "services.h"
@@ -72,7 +73,8 @@ public:
     QString appFolder() const { return m_root.filePath(QStringLiteral("app")); }
     QString settingsFile() const { return m_root.filePath(QStringLiteral("Quorvane.conf")); }
     QString tempPath(const QString& name) const { return m_root.filePath(name); }
-    // Opens the settings file anew, as the next start of the program would.
+    // Opens the settings file anew, as the next start of the program would; changes
+    // still waiting to be saved are dropped, as a kill would drop them.
     void reopenSettings();
 
     ScriptedDialogs dialogs;
@@ -83,6 +85,7 @@ public:
     RecordingLifetime lifetime;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<Settings> settings;
+    std::unique_ptr<PendingSaves> pendingSaves;
     // The real mail program, writing drafts into draftsFolder() unless the settings
     // file's section "Mail" says otherwise.
     std::unique_ptr<MailProgram> mail;
