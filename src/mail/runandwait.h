@@ -17,6 +17,8 @@ struct ProgramRun
     bool started = false;
     bool crashed = false;
     QString lastErrorLine; // the last line the program wrote to its error output
+    QByteArray standardOutput;
+    QString startError; // the system's reason when the program could not be started
 };
 
 // Window styles 0 (hidden) to 6; other values, or none, count as 6. The program
@@ -33,6 +35,9 @@ double WaitingValue(int k, int startValue, int itemCount);
 // passes its value climbs by one step towards this run's share of the bar; at the
 // end the caption is the base caption again ("Progress Bar" when that is empty).
 // Failures after the start (the bar rejecting a value) are thrown to the caller.
+// standardInput is fed to the program while the window goes on, then its input is
+// closed; without it the program reads an empty input.
 ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
                       std::optional<int> windowStyle, ProgressBar* bar, const QString& baseCaption,
-                      int startValue, int itemCount, std::chrono::milliseconds passInterval);
+                      int startValue, int itemCount, std::chrono::milliseconds passInterval,
+                      const QByteArray& standardInput = {});

@@ -14,6 +14,7 @@ private slots:
     void exitCodeAndLastErrorLine();
     void programThatCannotStart_data();
     void programThatCannotStart();
+    void standardInputAndOutput();
     void itemCountZeroFailsAtTheFirstValue();
 };
 
@@ -30,6 +31,34 @@ private slots:
     void failureAtEachCall();
     void secondClickDuringRunDoesNothing();
     void archiveFolderFallsBackToCache();
+};
+
+// Runs whose messages would be over the size limit, or that would open many windows.
+class SplitRunTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sizeQuestion_data();
+    void sizeQuestion();
+    void fileTooLargeAloneIsNamed();
+    void manyMessagesQuestion_data();
+    void manyMessagesQuestion();
+    void failuresLeaveNoPart_data();
+    void failuresLeaveNoPart();
+    void longFileListThroughStandardInput();
+};
+
+class MessageSizeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void estimateCoversTheDraft_data();
+    void estimateCoversTheDraft();
+    void largestAttachmentFillsTheLimit_data();
+    void largestAttachmentFillsTheLimit();
+    void overheadAtTheLimitLeavesNothing();
+    void limitSettings_data();
+    void limitSettings();
 };
 
 class DraftMessageTest : public QObject

@@ -12,4 +12,6 @@ public:
     virtual ~MailComponent() = default;
     // Throws Failure when no mail program can be driven.
     virtual std::unique_ptr<MailApplication> createApplication() = 0;
+    // Where the messages open, in words for the user ("Thunderbird").
+    virtual QString programName() { return QStringLiteral("the mail program"); }
 };

@@ -7,6 +7,7 @@
 #include "outgoingfolder.h"
 #include "thunderbird/thunderbirdcompose.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace {
@@ -58,11 +59,29 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
         OutgoingFolder::removeOlderThan(OutgoingFolder::KeepFor);
     }
     const MailClient client = chosenClient();
-    if (client == MailClient::Drafts) {
-        QString folder = m_readSetting(DraftsFolderKey, QString()).trimmed();
-        if (folder.isEmpty())
-            folder = defaultDraftsFolder();
-        return std::make_unique<DraftsApplication>(folder, m_desktop);
-    }
+    if (client == MailClient::Drafts)
+        return std::make_unique<DraftsApplication>(draftsFolder(), m_desktop);
     return std::make_unique<CommandLineApplication>(commandLineOf(client));
+}
+
+QString MailProgram::programName()
+{
+    switch (chosenClient()) {
+    case MailClient::Drafts:
+        return QStringLiteral("the drafts folder \"%1\"")
+            .arg(QDir::toNativeSeparators(draftsFolder()));
+    case MailClient::Thunderbird:
+        return QStringLiteral("Thunderbird");
+    case MailClient::Evolution:
+        return QStringLiteral("Evolution");
+    case MailClient::KMail:
+        return QStringLiteral("KMail");
+    }
+    return MailComponent::programName();
+}
+
+QString MailProgram::draftsFolder() const
+{
+    const QString folder = m_readSetting(DraftsFolderKey, QString()).trimmed();
+    return folder.isEmpty() ? defaultDraftsFolder() : folder;
 }

@@ -24,6 +24,7 @@ public:
 
     MailProgram(SettingReader readSetting, Desktop& desktop);
     std::unique_ptr<MailApplication> createApplication() override;
+    QString programName() override;
 
     // The backend the settings lead to now.
     MailClient chosenClient();
@@ -32,6 +33,8 @@ public:
     static bool isInstalled(MailClient client);
 
 private:
+    QString draftsFolder() const;
+
     SettingReader m_readSetting;
     Desktop& m_desktop;
     std::optional<MailClient> m_automaticChoice;

@@ -1,0 +1,325 @@
+#include "composewindow.h"
+#include "listview.h"
+#include "mailfixture.h"
+#include "messagesize.h"
+#include "procedure.h"
+#include "progressbar.h"
+#include "tst_mail.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+using Answer = Dialogs::Answer;
+
+const QString Limit = QStringLiteral("MessageLimitMB");
+const QString ConfirmAbove = QStringLiteral("ConfirmAbove");
+// 50,000 bytes: after the headers, about 30 KB of archive per message.
+const QString SmallLimit = QStringLiteral("0.05");
+constexpr qint64 SmallLimitBytes = 50000;
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.generate() & 0xff);
+    return bytes;
+}
+
+// Five files of 12,000 random bytes: two fit a part, so they make three parts.
+QMap<QString, QByteArray> addFiveFiles(ComposeWindow& w)
+{
+    QMap<QString, QByteArray> files;
+    for (int i = 1; i <= 5; ++i) {
+        const QString name = QStringLiteral("file %1.bin").arg(i);
+        files[name] = randomBytes(12000, i);
+        w.addFile(name, files[name]);
+    }
+    return files;
+}
+
+void addRecipients(ComposeWindow& w, const QStringList& addresses)
+{
+    for (const QString& address : addresses)
+        w.form.listView2()->append(address);
+}
+
+struct Composed
+{
+    QString to, subject, attachment;
+    qint64 bytes = 0;
+    QMap<QString, QByteArray> entries;
+};
+
+QList<Composed> composedMessages(ComposeWindow& w)
+{
+    const QStringList files = messageFiles(w.services.draftsFolder());
+    QList<Composed> messages;
+    const QJsonArray read = readMessages(files);
+    for (int i = 0; i < read.size(); ++i) {
+        const QJsonObject message = read.at(i).toObject();
+        Composed composed{message["to"].toString(),
+                          message["subject"].toString(),
+                          {},
+                          QFileInfo(files.at(i)).size(),
+                          {}};
+        const QJsonObject zip = message["attachments"].toArray().at(0).toObject();
+        composed.attachment = zip["filename"].toString();
+        for (const QJsonValue& entry : zip["zipEntries"].toArray())
+            composed.entries[entry.toObject()["name"].toString()] =
+                entry.toObject()["content"].toString().toLatin1();
+        messages << composed;
+    }
+    // The drafts folder names files by time; the order of composing is the bar's.
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const Composed& a, const Composed& b) { return a.to < b.to; });
+    return messages;
+}
+
+void verifyAllShown(ComposeWindow& w)
+{
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+}
+} // namespace
+
+void SplitRunTest::sizeQuestion_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<int>("answer"); // -1: no question expected
+    QTest::addColumn<int>("partsPerRecipient");
+
+    QTest::newRow("Yes splits") << SmallLimit << int(Answer::Yes) << 3;
+    QTest::newRow("No sends the whole archive") << SmallLimit << int(Answer::No) << 1;
+    QTest::newRow("Cancel composes nothing") << SmallLimit << int(Answer::Cancel) << 0;
+    QTest::newRow("limit 0 never asks") << "0" << -1 << 1;
+    QTest::newRow("within the default limit") << "" << -1 << 1;
+    QTest::newRow("a bad value counts as the default") << "big" << -1 << 1;
+}
+
+void SplitRunTest::sizeQuestion()
+{
+    QFETCH(QString, limit);
+    QFETCH(int, answer);
+    QFETCH(int, partsPerRecipient);
+
+    ComposeWindow w;
+    const QMap<QString, QByteArray> files = addFiveFiles(w);
+    const QStringList recipients = {"ann@example.org", "bob@example.net"};
+    addRecipients(w, recipients);
+    w.form.text2()->setText(QStringLiteral("Photos"));
+    if (!limit.isEmpty())
+        w.setMailSetting(Limit, limit);
+    if (answer >= 0)
+        w.services.dialogs.expectYesNoCancel(QString(), Answer(answer));
+    if (partsPerRecipient > 0)
+        w.services.dialogs.expectMessage(QStringLiteral("Done."));
+
+    BarRecorder recorder(*w.form.progressBar1());
+    w.click();
+
+    verifyAllShown(w);
+    if (answer >= 0) {
+        const QString question = w.services.dialogs.shown().at(0).text;
+        QVERIFY2(question.contains("about 0.1 MB, over the limit of 0.05 MB"),
+                 qPrintable(question));
+        QVERIFY2(question.contains("into 3 archives"), qPrintable(question));
+    }
+    w.verifyReset();
+    QCOMPARE(w.archivesLeft(), QStringList());
+
+    const QList<Composed> messages = composedMessages(w);
+    QCOMPARE(messages.size(), recipients.size() * partsPerRecipient);
+    for (int r = 0; r < recipients.size() && partsPerRecipient > 0; ++r) {
+        QMap<QString, QByteArray> unpacked;
+        for (int part = 1; part <= partsPerRecipient; ++part) {
+            const Composed& message = messages.at(r * partsPerRecipient + part - 1);
+            QCOMPARE(message.to, recipients.at(r));
+            const QString suffix = partsPerRecipient > 1
+                                       ? QStringLiteral(" (part %1 of %2)").arg(part).arg(3)
+                                       : QString();
+            QCOMPARE(message.subject, "Photos" + suffix);
+            QCOMPARE(message.attachment, partsPerRecipient > 1 ? "Files" + suffix + ".zip"
+                                                               : QStringLiteral("Files.zip"));
+            if (partsPerRecipient > 1)
+                QVERIFY2(message.bytes < SmallLimitBytes,
+                         qPrintable(QString::number(message.bytes)));
+            for (auto entry = message.entries.cbegin(); entry != message.entries.cend(); ++entry) {
+                QVERIFY2(!unpacked.contains(entry.key()), "a file in two parts");
+                unpacked[entry.key()] = entry.value();
+            }
+        }
+        QCOMPARE(unpacked, files);
+    }
+    if (partsPerRecipient == 3) {
+        for (const QString& recipient : recipients)
+            for (int part = 1; part <= 3; ++part) {
+                const int step = (recipients.indexOf(recipient) * 3 + part) * 100 / 6;
+                const QString caption = QStringLiteral("%1 Processing: %2, part %3 of 3")
+                                            .arg(step)
+                                            .arg(recipient)
+                                            .arg(part);
+                QVERIFY2(recorder.seen.contains(caption), qPrintable(recorder.seen.join(" | ")));
+            }
+    }
+}
+
+void SplitRunTest::fileTooLargeAloneIsNamed()
+{
+    ComposeWindow w;
+    w.addFile(QStringLiteral("small.txt"), "small");
+    w.addFile(QStringLiteral("huge video.bin"), randomBytes(60000, 7));
+    addRecipients(w, {"ann@example.org"});
+    w.setMailSetting(Limit, SmallLimit);
+    w.services.dialogs.expectYesNoCancel(QString(), Answer::Yes);
+    w.services.dialogs.expectMessage(QStringLiteral("Done."));
+
+    w.click();
+
+    verifyAllShown(w);
+    const QString question = w.services.dialogs.shown().at(0).text;
+    QVERIFY2(question.contains("The file \"huge video.bin\" alone cannot fit"),
+             qPrintable(question));
+    QVERIFY2(question.contains("into 2 archives"), qPrintable(question));
+    const QList<Composed> messages = composedMessages(w);
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(w.archivesLeft(), QStringList());
+}
+
+void SplitRunTest::manyMessagesQuestion_data()
+{
+    QTest::addColumn<QString>("confirmAbove");
+    QTest::addColumn<int>("recipients");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QString>("question"); // "": none expected
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("messages");
+
+    const QString drafts =
+        QStringLiteral(" in the drafts folder \"%1\", one window each. Open them all?");
+    QTest::newRow("over the setting, Yes")
+        << "2" << 3 << false << "This run would open 3 messages" + drafts << true << 3;
+    QTest::newRow("over the setting, No")
+        << "2" << 3 << false << "This run would open 3 messages" + drafts << false << 0;
+    QTest::newRow("at the setting") << "3" << 3 << false << "" << false << 3;
+    QTest::newRow("over the default")
+        << "" << 21 << false << "This run would open 21 messages" + drafts << true << 21;
+    QTest::newRow("0 never asks") << "0" << 25 << false << "" << false << 25;
+    QTest::newRow("recipients times parts")
+        << "5" << 2 << true
+        << "This run would open 6 messages (2 recipients, 3 parts each)" + drafts << false << 0;
+}
+
+void SplitRunTest::manyMessagesQuestion()
+{
+    QFETCH(QString, confirmAbove);
+    QFETCH(int, recipients);
+    QFETCH(bool, split);
+    QFETCH(QString, question);
+    QFETCH(bool, answer);
+    QFETCH(int, messages);
+
+    ComposeWindow w;
+    if (split) {
+        addFiveFiles(w);
+        w.setMailSetting(Limit, SmallLimit);
+        w.services.dialogs.expectYesNoCancel(QString(), Answer::Yes);
+    } else {
+        w.addFile(QStringLiteral("a.txt"), "a");
+    }
+    for (int i = 1; i <= recipients; ++i)
+        w.form.listView2()->append(QStringLiteral("r%1@example.org").arg(i));
+    if (!confirmAbove.isEmpty())
+        w.setMailSetting(ConfirmAbove, confirmAbove);
+    if (!question.isEmpty())
+        w.services.dialogs.expectYesNo(question.arg(w.services.draftsFolder()), answer);
+    if (messages > 0)
+        w.services.dialogs.expectMessage(QStringLiteral("Done."));
+
+    w.click();
+
+    verifyAllShown(w);
+    QCOMPARE(messageFiles(w.services.draftsFolder()).size(), messages);
+    QCOMPARE(w.archivesLeft(), QStringList());
+    w.verifyReset();
+}
+
+void SplitRunTest::failuresLeaveNoPart_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("a listed file gone before packing") << "gone";
+    QTest::newRow("attaching the second message's part") << "attach";
+}
+
+void SplitRunTest::failuresLeaveNoPart()
+{
+    QFETCH(QString, failure);
+    ComposeWindow w;
+    addFiveFiles(w);
+    addRecipients(w, {"ann@example.org"});
+    w.setMailSetting(Limit, SmallLimit);
+    ScriptedMailComponent mail;
+    w.services.services().mail = &mail;
+    if (failure == "gone") {
+        QFile::remove(w.form.listView1()->text(4));
+        w.services.dialogs.expectMessage(QString());
+    } else {
+        mail.failingLine = 162;
+        mail.failingRecipient = 2;
+        w.services.dialogs.expectYesNoCancel(QString(), Answer::Yes);
+        w.services.dialogs.expectApplicationError(ApplicationErrorText(
+            "Injected failure at 162", "in Parcelwick2021/08/31.Form1.PushButton2_Click ", 162));
+        w.services.dialogs.expectMessage(QStringLiteral("Done."));
+    }
+
+    w.click();
+
+    verifyAllShown(w);
+    QCOMPARE(w.archivesLeft(), QStringList());
+    w.verifyReset();
+    if (failure == "gone") {
+        const QString shown = w.services.dialogs.shown().at(0).text;
+        QVERIFY2(shown.startsWith("Files.zip could not be made: "), qPrintable(shown));
+        QVERIFY(mail.displayed.isEmpty());
+    } else {
+        QCOMPARE(mail.displayed.size(), 3);
+        QCOMPARE(mail.displayed.at(1).attachmentContents.size(), 0);
+    }
+}
+
+void SplitRunTest::longFileListThroughStandardInput()
+{
+    // 20,000 names of 170 characters: 3.4 MB, beyond what a command line may carry.
+    ComposeWindow w;
+    constexpr int Count = 20000;
+    const QString base = w.filesFolder() + QLatin1Char('/');
+    const QString folder = base + QString(170 - base.size() - 12, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(folder));
+    QStringList paths;
+    for (int i = 0; i < Count; ++i)
+        paths << folder + QStringLiteral("/f%1.txt").arg(i, 6, 10, QLatin1Char('0'));
+    QCOMPARE(paths.first().size(), 170);
+    for (const QString& path : paths) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QFileInfo(path).fileName().toLatin1());
+    }
+    for (const QString& path : paths)
+        w.form.listView1()->append(path);
+    addRecipients(w, {"ann@example.org"});
+    w.services.dialogs.expectMessage(QStringLiteral("Done."));
+
+    w.click();
+
+    verifyAllShown(w);
+    const QList<Composed> messages = composedMessages(w);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).entries.size(), Count);
+    QCOMPARE(messages.at(0).entries.value("f019999.txt"), QByteArray("f019999.txt"));
+    QCOMPARE(w.archivesLeft(), QStringList());
+}
