@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QByteArray>
+#include <QList>
 
 namespace MessageSize {
 namespace {
@@ -39,19 +40,23 @@ qint64 quotedPrintableSize(const QByteArray& text)
     return size;
 }
 
-// The body as GMime writes it: as it stands when it is short-lined ASCII, else in
-// whichever of quoted-printable and base64 it picks (the larger counted).
+// The body as GMime writes it for a 7-bit channel: as it stands when it is ASCII
+// with lines of at most 998 bytes; base64 when it holds NUL bytes or 17 % or more of
+// its bytes are 8-bit; quoted-printable otherwise.
 qint64 bodySize(const QString& body)
 {
     QString text = body;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QByteArray utf8 = text.toUtf8();
+    const qint64 eightBit = std::ranges::count_if(utf8, [](char c) { return c & 0x80; });
+    if (utf8.contains('\0') || eightBit * 100 >= utf8.size() * 17)
+        return base64Size(utf8.size()) + LineEnd;
     const bool shortLines = std::ranges::all_of(
         utf8.split('\n'), [](const QByteArray& line) { return line.size() <= 998; });
-    if (isPlainAscii(utf8) && shortLines)
+    if (eightBit == 0 && shortLines)
         return utf8.size() + lineCount(utf8) * (LineEnd - 1) + LineEnd;
-    return std::max(quotedPrintableSize(utf8), base64Size(utf8.size())) + LineEnd;
+    return quotedPrintableSize(utf8) + LineEnd;
 }
 
 // A header value: ASCII folded every line or so; anything else in RFC 2047 words,

@@ -46,6 +46,10 @@ void MessageSizeTest::estimateCoversTheDraft_data()
     QTest::newRow("non-ASCII subject and body")
         << "Grüße – Ärger mit 📎 Anhängen"
         << "ann@example.org" << repeated("Ünïcödé text, mostly ASCII.\n", 400) << 300 * 1000;
+    QTest::newRow("body with a few accents")
+        << "Grüße"
+        << "ann@example.org"
+        << repeated("Grüße from the team, see the files attached below.\n", 300) << 5000;
     QTest::newRow("body of mostly non-ASCII letters")
         << "данные"
         << "ann@example.org" << repeated("данные и ещё данные ", 3000) << 5000;
@@ -88,9 +92,7 @@ void MessageSizeTest::estimateCoversTheDraft()
     const qint64 estimate = MessageSize::estimate(texts, attachmentBytes);
     const QString sizes = QStringLiteral("written %1, estimated %2").arg(written).arg(estimate);
     QVERIFY2(written <= estimate, qPrintable(sizes));
-    const qint64 textBytes = (subject + body + to).toUtf8().size();
-    QVERIFY2(estimate - written <= MessageSize::HeaderAllowance + textBytes / 2 + 400,
-             qPrintable(sizes));
+    QVERIFY2(estimate - written <= MessageSize::HeaderAllowance, qPrintable(sizes));
 }
 
 void MessageSizeTest::largestAttachmentFillsTheLimit_data()
