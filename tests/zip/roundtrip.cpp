@@ -66,13 +66,17 @@ const std::vector<std::pair<const char*, Builder>>& cases()
          }},
         {"names with spaces, quotes, apostrophes and newlines",
          [](auto at) {
-             const QStringList names = {"two words.txt", "say \"cheese\".txt", "it's.txt",
-                                        "first\nsecond.txt"};
+             // Double quotes and newlines cannot be unpacked on Windows: they become "_".
+             const QList<std::pair<QString, QString>> names = {
+                 {"two words.txt", "two words.txt"},
+                 {"say \"cheese\".txt", "say _cheese_.txt"},
+                 {"it's.txt", "it's.txt"},
+                 {"first\nsecond.txt", "first_second.txt"}};
              Fixture fixture;
-             for (const QString& name : names) {
+             for (const auto& [name, stored] : names) {
                  writeFile(at(name), name.toUtf8());
                  fixture.arguments << at(name);
-                 fixture.entries << file(name, name.toUtf8());
+                 fixture.entries << file(stored, name.toUtf8());
              }
              return fixture;
          }},
@@ -187,8 +191,9 @@ void ZipTest::optionsAnswer_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
 
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zip ARCHIVE FILE...";
-    QTest::newRow("short help") << QStringList{"-h"} << 0 << "Usage: zip ARCHIVE FILE...";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zip [OPTION]... ARCHIVE FILE...";
+    QTest::newRow("short help") << QStringList{"-h"} << 0
+                                << "Usage: zip [OPTION]... ARCHIVE FILE...";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "zip (Parcelwick)";
     QTest::newRow("unknown option")
         << QStringList{"-r", "a.zip", "x"} << 16 << "zip: unknown option \"-r\"";
@@ -196,6 +201,25 @@ void ZipTest::optionsAnswer_data()
         << QStringList{"a.zip", "-rf"} << 16 << "zip: unknown option \"-rf\"";
     QTest::newRow("no arguments") << QStringList{} << 16 << "zip: no archive was named";
     QTest::newRow("no files") << QStringList{"a.zip"} << 12 << "zip: nothing to do";
+    QTest::newRow("size without a value")
+        << QStringList{"a.zip", "x", "--max-size"} << 16 << "zip: option --max-size needs a value";
+    QTest::newRow("size of zero") << QStringList{"--max-size=0", "a.zip", "x"} << 16
+                                  << "zip: --max-size needs a whole number of bytes above 0";
+    QTest::newRow("size with a unit") << QStringList{"--max-size", "20M", "a.zip", "x"} << 16
+                                      << "zip: --max-size needs a whole number of bytes above 0";
+    QTest::newRow("negative size") << QStringList{"--max-size=-5", "a.zip", "x"} << 16
+                                   << "zip: --max-size needs a whole number of bytes above 0";
+    QTest::newRow("size too large")
+        << QStringList{"--max-size=99999999999999999999", "a.zip", "x"} << 16
+        << "zip: --max-size needs a whole number of bytes above 0";
+    QTest::newRow("option prefix is no option") << QStringList{"--max-sizes=5", "a.zip", "x"} << 16
+                                                << "zip: unknown option \"--max-sizes=5\"";
+    QTest::newRow("two name lists") << QStringList{"--files0-from=-", "--files0-from=list", "a.zip"}
+                                    << 16 << "zip: --files0-from needs one file name";
+    QTest::newRow("empty name list name")
+        << QStringList{"--files0-from=", "a.zip"} << 16 << "zip: --files0-from needs one file name";
+    QTest::newRow("missing name list") << QStringList{"--files0-from", "list", "a.zip"} << 18
+                                       << "zip: cannot read \"list\": No such file or directory";
 }
 
 void ZipTest::optionsAnswer()

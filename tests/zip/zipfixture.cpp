@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <sys/stat.h>
@@ -22,6 +23,17 @@ void stamp(const QString& path, int mode)
     ::utime(native.constData(), &times);
 }
 
+Run finish(QProcess& process)
+{
+    Run run;
+    if (!process.waitForFinished(300000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.standardOutput = process.readAllStandardOutput();
+    run.standardError = process.readAllStandardError();
+    return run;
+}
+
 } // namespace
 
 QString zipProgram()
@@ -36,13 +48,16 @@ Run runZip(const QStringList& arguments, const std::function<void()>& childSetup
     if (childSetup)
         process.setChildProcessModifier(childSetup);
     process.start(program, arguments);
-    Run run;
-    if (!process.waitForFinished(300000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.standardOutput = process.readAllStandardOutput();
-    run.standardError = process.readAllStandardError();
-    return run;
+    return finish(process);
+}
+
+Run runZipWithInput(const QStringList& arguments, const QByteArray& input)
+{
+    QProcess process;
+    process.start(zipProgram(), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    return finish(process);
 }
 
 QJsonArray inspectArchive(const QString& archive, QString* error)
@@ -54,6 +69,14 @@ QJsonArray inspectArchive(const QString& archive, QString* error)
         return {};
     }
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+QStringList entryNames(const QJsonArray& entries)
+{
+    QStringList names;
+    for (const QJsonValue& entry : entries)
+        names << entry.toObject()[QLatin1String("name")].toString();
+    return names;
 }
 
 bool unzipTestPasses(const QString& archive, QString* output)

@@ -29,10 +29,15 @@ QString zipProgram();
 // before the program starts (to drop privileges or set a limit).
 Run runZip(const QStringList& arguments, const std::function<void()>& childSetup = {},
            const QString& program = zipProgram());
+// Runs zip with the arguments and input on its standard input.
+Run runZipWithInput(const QStringList& arguments, const QByteArray& input);
 
 // Python's zipfile's reading of the archive (see read_archive.py); empty on failure,
 // with the reason in *error.
 QJsonArray inspectArchive(const QString& archive, QString* error);
+
+// The names of the entries inspectArchive() read, in archive order.
+QStringList entryNames(const QJsonArray& entries);
 
 // True when `unzip -t` finds no error; *output receives what it printed.
 bool unzipTestPasses(const QString& archive, QString* output);

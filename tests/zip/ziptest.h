@@ -32,6 +32,15 @@ private slots:
     void componentsBecomeSafeUtf8_data();
     void componentsBecomeSafeUtf8();
 
+    // windowsnames.cpp
+    void windowsSafeNames_data();
+    void windowsSafeNames();
+
+    // namelists.cpp
+    void namesFromStandardInput();
+    void nameListForms_data();
+    void nameListForms();
+
     // large.cpp: run only where PARCELWICK_ZIP_LARGE is set
     void zip64LargeFile();
     void zip64ManyEntries();

@@ -1,5 +1,8 @@
 #include "entrynames.h"
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <system_error>
 
 namespace ziptool {
@@ -56,6 +59,48 @@ std::string numbered(const std::string& component, bool isFolder, int number)
     return component.substr(0, dot) + mark + component.substr(dot);
 }
 
+// Characters that Windows does not allow in a file name; a backslash would also split it.
+bool forbiddenOnWindows(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f || std::strchr("\\\"|:?*<>", c) != nullptr;
+}
+
+// CON, PRN, AUX, NUL, COM0-9 and LPT0-9 (also with the superscript digits Windows counts),
+// in any letter case: Windows opens the device instead of a file of that name, whatever
+// extension follows. Returns the length of the device name at the start of component,
+// with any spaces after it, or 0.
+size_t deviceNameLength(const std::string& component)
+{
+    const size_t stemEnd = std::min(component.find('.'), component.size());
+    size_t end = stemEnd;
+    while (end > 0 && component[end - 1] == ' ')
+        --end;
+    const std::string stem = folded(component.substr(0, end));
+    static const std::set<std::string> devices = [] {
+        std::set<std::string> names{"con", "prn", "aux", "nul"};
+        for (const char* port : {"com", "lpt"})
+            for (const char* digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "\xc2\xb9",
+                                      "\xc2\xb2", "\xc2\xb3"})
+                names.insert(std::string(port) + digit);
+        return names;
+    }();
+    return devices.count(stem) != 0 ? stemEnd : 0;
+}
+
+// Makes a component that Windows Explorer can unpack: forbidden characters and trailing
+// dots and spaces (which Windows drops) become "_", and a device name gets "_" after it,
+// before the extension ("CON.txt" becomes "CON_.txt").
+void windowsSafe(std::string& component)
+{
+    for (char& c : component)
+        if (forbiddenOnWindows(static_cast<unsigned char>(c)))
+            c = '_';
+    for (auto c = component.rbegin(); c != component.rend() && (*c == '.' || *c == ' '); ++c)
+        *c = '_';
+    if (const size_t end = deviceNameLength(component))
+        component.insert(end, "_");
+}
+
 } // namespace
 
 std::string argumentName(const fs::path& argument)
@@ -91,9 +136,7 @@ std::string storedComponent(const std::string& component)
         out += static_cast<char>(0xC0 | (latin1 >> 6));
         out += static_cast<char>(0x80 | (latin1 & 0x3F));
     }
-    for (char& c : out)
-        if (c == '\\')
-            c = '_';
+    windowsSafe(out);
     return out;
 }
 

@@ -10,8 +10,11 @@ namespace ziptool {
 // in "/", the last component of the folder it resolves to. Empty for the root folder.
 std::string argumentName(const std::filesystem::path& argument);
 
-// One file-name component as UTF-8 for the archive: bytes that are not UTF-8 are read as
-// Latin-1, and a backslash becomes "_" so that no reader takes it for a folder separator.
+// One file-name component as UTF-8 for the archive, such that Windows Explorer can unpack
+// it: bytes that are not UTF-8 are read as Latin-1; a backslash (which readers would take
+// for a folder separator), the characters " | : ? * < > and control characters become "_",
+// and so do trailing dots and spaces; a device name such as CON, NUL, COM1 or LPT1 gets
+// "_" after it, before any extension ("CON.txt" becomes "CON_.txt").
 std::string storedComponent(const std::string& component);
 
 // Hands out entry names inside the archive, numbering a name that is taken already:

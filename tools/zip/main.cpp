@@ -1,6 +1,7 @@
 // zip ARCHIVE FILE...: the archiver that ships beside Parcelwick.
 #include "commandline.h"
 #include "createarchive.h"
+#include "namelist.h"
 #include "pendingarchive.h"
 #include "zipfailure.h"
 
@@ -10,11 +11,25 @@
 
 using namespace ziptool;
 
+namespace {
+
+int archive(CommandLine& line)
+{
+    if (line.nameList)
+        appendNameList(*line.nameList, line.inputs);
+    if (line.inputs.empty())
+        throw nothingToDo(line.archive);
+    createArchive(line.archive, line.inputs, defaultSettings());
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     try {
         installSignalCleanup();
-        const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         switch (line.action) {
         case CommandLine::Action::Help:
             std::cout << usageText();
@@ -23,8 +38,7 @@ int main(int argc, char** argv)
             std::cout << versionText();
             return 0;
         case CommandLine::Action::Archive:
-            createArchive(line.archive, line.inputs, defaultSettings());
-            return 0;
+            return archive(line);
         }
     } catch (const ZipFailure& failure) {
         std::fprintf(stderr, "zip: %s\n", failure.what());
