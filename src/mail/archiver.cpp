@@ -49,7 +49,7 @@ QStringList arguments(const QString& archivePath, qint64 maxArchiveBytes)
 {
     QStringList list;
     if (maxArchiveBytes > 0)
-        list << QStringLiteral("--max-size") << QString::number(maxArchiveBytes);
+        list << QStringLiteral("--max-size=%1").arg(maxArchiveBytes);
     return list << QStringLiteral("--files0-from=-") << archivePath;
 }
 

@@ -37,6 +37,9 @@ int confirmAbove(const Settings& settings)
 
 QString megabytes(qint64 bytes)
 {
+    constexpr qint64 BytesPerKB = BytesPerMB / 1000;
+    if (bytes < BytesPerMB - BytesPerKB / 2)
+        return QStringLiteral("%1 KB").arg((bytes + BytesPerKB / 2) / BytesPerKB);
     const double tenths = std::round(static_cast<double>(bytes) * 10 / BytesPerMB);
     if (std::fmod(tenths, 10) == 0)
         return QStringLiteral("%1 MB").arg(static_cast<qint64>(tenths / 10));

@@ -25,7 +25,8 @@ int confirmAbove(const QString& value);
 qint64 messageLimitBytes(const Settings& settings);
 int confirmAbove(const Settings& settings);
 
-// "20 MB", "2.5 MB", "31.4 MB": bytes in megabytes with at most one decimal.
+// "20 MB", "31.4 MB": bytes in megabytes with at most one decimal; below a
+// megabyte in kilobytes ("50 KB").
 QString megabytes(qint64 bytes);
 
 } // namespace MailSettings

@@ -59,6 +59,8 @@ private slots:
     void overheadAtTheLimitLeavesNothing();
     void limitSettings_data();
     void limitSettings();
+    void sizesInWords_data();
+    void sizesInWords();
 };
 
 class DraftMessageTest : public QObject

@@ -146,3 +146,21 @@ void MessageSizeTest::limitSettings()
     QCOMPARE(MailSettings::messageLimitBytes(value), limitBytes);
     QCOMPARE(MailSettings::confirmAbove(value), confirmAbove);
 }
+
+void MessageSizeTest::sizesInWords_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("kilobytes") << qint64(50000) << "50 KB";
+    QTest::newRow("just under a megabyte") << qint64(999400) << "999 KB";
+    QTest::newRow("rounds up to a megabyte") << qint64(999600) << "1 MB";
+    QTest::newRow("whole megabytes") << qint64(20000000) << "20 MB";
+    QTest::newRow("tenths") << qint64(31449999) << "31.4 MB";
+}
+
+void MessageSizeTest::sizesInWords()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, words);
+    QCOMPARE(MailSettings::megabytes(bytes), words);
+}

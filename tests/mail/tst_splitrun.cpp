@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -126,7 +127,11 @@ void SplitRunTest::sizeQuestion()
     verifyAllShown(w);
     if (answer >= 0) {
         const QString question = w.services.dialogs.shown().at(0).text;
-        QVERIFY2(question.contains("about 0.1 MB, over the limit of 0.05 MB"),
+        // Five files of 12 KB in base64, and the headers.
+        const auto size =
+            QRegularExpression("about (\\d+) KB, over the limit of 50 KB").match(question);
+        QVERIFY2(size.hasMatch(), qPrintable(question));
+        QVERIFY2(size.captured(1).toInt() > 82 && size.captured(1).toInt() < 95,
                  qPrintable(question));
         QVERIFY2(question.contains("into 3 archives"), qPrintable(question));
     }

@@ -90,9 +90,9 @@ void ZipAndComposeTest::threeRecipientsEndToEnd()
         for (const QJsonValue& entry : zip["zipEntries"].toArray())
             entries << entry.toObject()["name"].toString() + "=" +
                            entry.toObject()["content"].toString();
-        QCOMPARE(entries,
-                 QStringList({"notes and plans.txt=first file\n",
-                              "it's, \"quoted\".csv=second, file\n", "Grüße.md=# third\n"}));
+        QCOMPARE(entries, QStringList({"notes and plans.txt=first file\n",
+                                       // Stored as Windows can unpack it.
+                                       "it's, _quoted_.csv=second, file\n", "Grüße.md=# third\n"}));
     }
     QCOMPARE(addressed, recipients);
 }
