@@ -8,4 +8,5 @@ class RealProgramTest : public QObject
     Q_OBJECT
 private slots:
     void samplesToDraftsFolder();
+    void partsToDraftsFolder();
 };
