@@ -40,6 +40,8 @@ class SplitRunTest : public QObject
 private slots:
     void sizeQuestion_data();
     void sizeQuestion();
+    void everyProgramGetsItsPart_data();
+    void everyProgramGetsItsPart();
     void fileTooLargeAloneIsNamed();
     void manyMessagesQuestion_data();
     void manyMessagesQuestion();

@@ -7,13 +7,18 @@
 #include "tst_mail.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 using Answer = Dialogs::Answer;
@@ -81,6 +86,23 @@ QList<Composed> composedMessages(ComposeWindow& w)
     std::stable_sort(messages.begin(), messages.end(),
                      [](const Composed& a, const Composed& b) { return a.to < b.to; });
     return messages;
+}
+
+// The names of the entries of each zip file, as Python's zipfile reads them.
+QList<QStringList> zipEntryNames(const QStringList& zipFiles)
+{
+    QProcess python;
+    python.start("python3",
+                 QStringList{"-c", "import sys, zipfile\n"
+                                   "for f in sys.argv[1:]:\n"
+                                   "    print('|'.join(zipfile.ZipFile(f).namelist()))\n"} +
+                     zipFiles);
+    python.waitForFinished(60000);
+    QList<QStringList> names;
+    for (const QString& line :
+         QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        names << line.split('|');
+    return names;
 }
 
 void verifyAllShown(ComposeWindow& w)
@@ -172,6 +194,62 @@ void SplitRunTest::sizeQuestion()
                 QVERIFY2(recorder.seen.contains(caption), qPrintable(recorder.seen.join(" | ")));
             }
     }
+}
+
+void SplitRunTest::everyProgramGetsItsPart_data()
+{
+    QTest::addColumn<QString>("client");
+    QTest::newRow("thunderbird") << "thunderbird";
+    QTest::newRow("evolution") << "evolution";
+    QTest::newRow("kmail") << "kmail";
+}
+
+// Each message's command line names a staged copy of its own part.
+void SplitRunTest::everyProgramGetsItsPart()
+{
+    QFETCH(QString, client);
+    ComposeWindow w;
+    const QMap<QString, QByteArray> files = addFiveFiles(w);
+    addRecipients(w, {"ann@example.org"});
+    w.setMailSetting(Limit, SmallLimit);
+    w.setMailSetting(QStringLiteral("Client"), client);
+    const QString calls = w.services.tempPath("calls");
+    QDir().mkpath(calls);
+    StandInPath path(w.services.tempPath("bin"));
+    path.addScript(client, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(mktemp -p '" +
+                               QFile::encodeName(calls) + "')\"\n");
+    // Staged copies go to the user's data folder: one of the test's own.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(w.services.tempPath("data")));
+    w.services.dialogs.expectYesNoCancel(QString(), Answer::Yes);
+    w.services.dialogs.expectMessage(QStringLiteral("Done."));
+
+    w.click();
+
+    verifyAllShown(w);
+    QTRY_COMPARE(QDir(calls).entryList(QDir::Files).size(), 3);
+    QStringList staged;
+    static const QRegularExpression url("file://[^,&\\s]+");
+    for (const QFileInfo& call : QDir(calls).entryInfoList(QDir::Files)) {
+        QFile recorded(call.filePath());
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        const auto match = url.match(QString::fromUtf8(recorded.readAll()));
+        QVERIFY(match.hasMatch());
+        staged << QUrl::fromPercentEncoding(match.captured().toUtf8()).mid(7);
+    }
+    staged.sort(); // the staging folders are named by time
+    QSet<QString> entries;
+    const QList<QStringList> names = zipEntryNames(staged);
+    QCOMPARE(names.size(), 3);
+    for (int part = 1; part <= 3; ++part) {
+        QCOMPARE(QFileInfo(staged.at(part - 1)).fileName(),
+                 QStringLiteral("Files (part %1 of 3).zip").arg(part));
+        for (const QString& name : names.at(part - 1))
+            entries << name;
+    }
+    QCOMPARE(entries, QSet<QString>(files.keyBegin(), files.keyEnd()));
+    QCOMPARE(w.archivesLeft(), QStringList());
 }
 
 void SplitRunTest::fileTooLargeAloneIsNamed()

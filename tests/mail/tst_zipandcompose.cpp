@@ -149,6 +149,8 @@ void ZipAndComposeTest::archiverFailures_data()
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("archiver missing")
         << "missing" << QStringLiteral("Files.zip could not be made: the archiver ");
+    QTest::newRow("archiver not executable")
+        << "not executable" << QStringLiteral("Files.zip could not be made: the archiver ");
     QTest::newRow("the only listed file deleted")
         << "deleted" << QStringLiteral("Files.zip could not be made: ");
     QTest::newRow("one of two listed files deleted")
@@ -164,9 +166,11 @@ void ZipAndComposeTest::archiverFailures()
 
     Window w(failure != "missing");
     const QString kept = w.addFile(QStringLiteral("kept.txt"), "kept");
+    if (failure == "not executable")
+        QVERIFY(QFile::setPermissions(w.archiver, QFile::ReadOwner | QFile::WriteOwner));
     if (failure == "deleted" || failure == "dangling")
         w.form.listView1()->remove(1);
-    if (failure != "missing") {
+    if (failure != "missing" && failure != "not executable") {
         const QString gone = w.addFile(QStringLiteral("gone.txt"), "gone");
         QFile::remove(gone);
         if (failure == "dangling")
@@ -186,6 +190,8 @@ void ZipAndComposeTest::archiverFailures()
              qPrintable(shown));
     if (failure == "missing")
         QVERIFY2(shown.contains("missing beside the program"), qPrintable(shown));
+    if (failure == "not executable") // the system's reason
+        QVERIFY2(shown.endsWith("could not be started: Permission denied."), qPrintable(shown));
     QVERIFY(messageFiles(w.services.draftsFolder()).isEmpty());
     QVERIFY(!QFileInfo::exists(w.archivePath()));
     w.verifyReset();
