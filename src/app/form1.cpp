@@ -189,7 +189,12 @@ void Form1::centerOnScreen()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    emit queryUnload();
+    bool cancel = false;
+    emit queryUnload(&cancel);
+    if (cancel) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit unloaded();
 }

@@ -56,8 +56,8 @@ public:
     void centerOnScreen();
 
 signals:
-    // The window is about to close; the close is never cancelled.
-    void queryUnload();
+    // The window is about to close; a handler that sets *cancel keeps it open.
+    void queryUnload(bool* cancel);
     // The window has closed.
     void unloaded();
 

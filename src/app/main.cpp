@@ -1,6 +1,7 @@
 #include "displaycheck.h"
 #include "form1.h"
 #include "productionservices.h"
+#include "runfolder.h"
 #include "startup.h"
 #include "wiring.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Parcelwick"));
     QApplication::setApplicationName(QStringLiteral("parcelwick"));
     QApplication::setDesktopFileName(QStringLiteral("parcelwick"));
+
+    // Runs of earlier starts that ended without cleaning up (killed, crashed).
+    RunFolder::removeAbandoned();
 
     ProductionServices production;
     Form1 form;

@@ -18,5 +18,7 @@ void ShowApplicationError(Dialogs& dialogs, const QString& location, int line,
 
 void Procedure::report(int line, const QString& description)
 {
+    ++m_failures;
+    m_lastFailure = description;
     Quietly([&] { ShowApplicationError(m_dialogs, m_location, line, description); });
 }

@@ -48,6 +48,9 @@ public:
     }
 
     const QString& location() const { return m_location; }
+    // How many statements have failed so far, and the description of the last one.
+    int failures() const { return m_failures; }
+    const QString& lastFailure() const { return m_lastFailure; }
 
 private:
     template <class Body> void guard(int line, Body&& body)
@@ -67,6 +70,8 @@ private:
 
     Dialogs& m_dialogs;
     QString m_location;
+    int m_failures = 0;
+    QString m_lastFailure;
 };
 
 // For handlers without an error exit: a failure passes quietly and never leaves the slot.

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "appfolder.h"
+#include "currentrun.h"
 #include "fileroutines.h"
 #include "form1.h"
 #include "listview.h"
@@ -59,8 +60,12 @@ void Form_Load(Form1& form, Services& s)
     p.run(152, [&] { CheckOutlookInstance(s); });
 }
 
-void Form_QueryUnload(Form1& form, Services& s)
+void Form_QueryUnload(Form1& form, Services& s, bool& cancel)
 {
+    if (!CurrentRun::mayClose(*s.dialogs)) {
+        cancel = true;
+        return;
+    }
     Procedure p(*s.dialogs, QStringLiteral("in Parcelwick2021/08/31.Form1.Form_QueryUnload "));
     QString emails;
     const int count = p.value<int>(102, [&] { return form.listView2()->count(); });

@@ -6,8 +6,9 @@ struct Services;
 // Prepares the window before it is first shown; ends the program when no mail
 // program can be driven.
 void Form_Load(Form1& form, Services& services);
-// Saves the recipient list; the close is never cancelled.
-void Form_QueryUnload(Form1& form, Services& services);
+// While a run is working, asks whether to stop it; "No" sets cancel and keeps the window
+// and the run. Otherwise saves the recipient list.
+void Form_QueryUnload(Form1& form, Services& services, bool& cancel);
 // Lets pending events run twice, then ends the program.
 void Form_Unload(Services& services);
 

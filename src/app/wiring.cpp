@@ -73,7 +73,8 @@ void ConnectHandlers(Form1& form, Services& s)
                      [&form, &s] { Text2_Change(form, s); });
     QObject::connect(form.text3(), &QPlainTextEdit::textChanged, &form,
                      [&form, &s] { Text3_Change(form, s); });
-    QObject::connect(&form, &Form1::queryUnload, &form,
-                     [&form, &s] { Quietly([&] { Form_QueryUnload(form, s); }); });
+    QObject::connect(&form, &Form1::queryUnload, &form, [&form, &s](bool* cancel) {
+        Quietly([&] { Form_QueryUnload(form, s, *cancel); });
+    });
     QObject::connect(&form, &Form1::unloaded, &form, [&s] { Quietly([&] { Form_Unload(s); }); });
 }

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace Archiver {
 namespace {
@@ -17,12 +15,6 @@ const QString ProgramName = QStringLiteral("zip.exe");
 #else
 const QString ProgramName = QStringLiteral("zip");
 #endif
-
-bool canCreateFilesIn(const QString& folder)
-{
-    QTemporaryFile probe(folder + QStringLiteral("/.parcelwick-probe-XXXXXX"));
-    return probe.open(); // removed again when probe goes
-}
 
 QString cannotMake(const QString& reason)
 {
@@ -33,16 +25,6 @@ QString cannotMake(const QString& reason)
 QString program()
 {
     return AppFolder::file(ProgramName);
-}
-
-QString archiveFolder()
-{
-    const QString appFolder = AppFolder::path();
-    if (canCreateFilesIn(appFolder))
-        return appFolder;
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(cache);
-    return QDir::toNativeSeparators(cache);
 }
 
 QStringList arguments(const QString& archivePath, qint64 maxArchiveBytes)

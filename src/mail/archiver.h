@@ -7,17 +7,13 @@
 class ArchiveParts;
 struct ProgramRun;
 
-// The archiver that ships beside the program, and where its archive goes.
+// The archiver that ships beside the program, and what its run left behind.
 namespace Archiver {
 
 inline const QString ArchiveName = QStringLiteral("Files.zip");
 
 // The archiver program in the application folder.
 QString program();
-
-// The application folder when it is writable (proved by creating and removing a
-// file), else the user's cache folder, created when missing.
-QString archiveFolder();
 
 // The archiver's arguments for archivePath. The file names travel on its standard
 // input (fileList), so no list is too long for the command line. With maxArchiveBytes

@@ -79,6 +79,17 @@ void showWaiting(ProgressBar& bar, const QString& baseCaption, int ticks, int st
         bar.setBarValue(WaitingValue(waited / TicksPerValueStep, startValue, itemCount));
     processEvents();
 }
+
+// Asks the program to end (our archiver then removes its partial archive), and ends it
+// outright when it does not.
+void endProgram(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+}
 } // namespace
 
 int ValidWindowStyle(std::optional<int> windowStyle)
@@ -102,6 +113,7 @@ double WaitingValue(int k, int startValue, int itemCount)
 ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
                       std::optional<int> windowStyle, ProgressBar* bar, const QString& baseCaption,
                       int startValue, int itemCount, std::chrono::milliseconds passInterval,
+                      const std::function<bool()>& stopRequested,
                       const QByteArray& standardInput)
 {
     ValidWindowStyle(windowStyle);
@@ -141,6 +153,11 @@ ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
             processEvents();
         }
         processEvents();
+        if (running && stopRequested && stopRequested()) {
+            endProgram(process);
+            run.stopped = true;
+            return run;
+        }
     } while (running);
 
     run.crashed = process.exitStatus() == QProcess::CrashExit;

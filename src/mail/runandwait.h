@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ struct ProgramRun
     int result = 0; // the exit code, or the start's error number + StartFailureBase
     bool started = false;
     bool crashed = false;
+    bool stopped = false;  // ended early because a stop was requested
     QString lastErrorLine; // the last line the program wrote to its error output
     QByteArray standardOutput;
     QString startError; // the system's reason when the program could not be started
@@ -35,9 +37,11 @@ double WaitingValue(int k, int startValue, int itemCount);
 // passes its value climbs by one step towards this run's share of the bar; at the
 // end the caption is the base caption again ("Progress Bar" when that is empty).
 // Failures after the start (the bar rejecting a value) are thrown to the caller.
-// standardInput is fed to the program while the window goes on, then its input is
-// closed; without it the program reads an empty input.
+// When stopRequested says so at the end of a pass, the program is ended and the wait
+// returns at once. standardInput is fed to the program while the window goes on, then
+// its input is closed; without it the program reads an empty input.
 ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
                       std::optional<int> windowStyle, ProgressBar* bar, const QString& baseCaption,
                       int startValue, int itemCount, std::chrono::milliseconds passInterval,
+                      const std::function<bool()>& stopRequested = {},
                       const QByteArray& standardInput = {});

@@ -2,39 +2,31 @@
 
 #include "archiveparts.h"
 #include "archiver.h"
+#include "currentrun.h"
 #include "dialogs.h"
 #include "failure.h"
 #include "fileroutines.h"
 #include "form1.h"
-#include "listview.h"
 #include "mailcomponent.h"
 #include "mailsettings.h"
 #include "outlook.h"
 #include "procedure.h"
 #include "progressbar.h"
 #include "runandwait.h"
+#include "runfolder.h"
 #include "runquestions.h"
+#include "runreport.h"
+#include "runsnapshot.h"
 #include "services.h"
 #include "settings.h"
 #include "sizecheck.h"
 
+#include <optional>
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QThread>
 
 namespace {
 constexpr int HiddenWindow = 0;
-
-// The window keeps processing events during a run, so a second click can arrive
-// while the first is still under way; it is ignored.
-bool runUnderWay = false;
-
-struct RunFlag
-{
-    RunFlag() { runUnderWay = true; }
-    ~RunFlag() { runUnderWay = false; }
-};
 
 void resetBarAndPointer(Procedure& p, Form1& form)
 {
@@ -51,26 +43,74 @@ template <class T> T& object(const std::unique_ptr<T>& pointer)
     return *pointer;
 }
 
-// One message. The application object stays from the previous recipient when its
-// creation fails; the item never does, so a failed CreateItem cannot change the
-// message of the previous recipient.
-void composeOne(Procedure& p, Form1& form, Services& s, int i, const ArchiveParts& parts, int part,
-                std::unique_ptr<MailApplication>& application)
+// A step of one recipient's message: its failure names the recipient.
+template <class Step> auto forRecipient(const QString& recipient, Step&& step)
 {
-    std::unique_ptr<MailItem> item;
-    p.run(152, [&] { application = s.mail->createApplication(); });
-    p.run(154, [&] { item = object(application).CreateItem(MailApplication::MailItemType); });
-    p.run(156, [&] { object(item).setSubject(form.text2()->text() + parts.partSuffix(part)); });
-    p.run(158, [&] { object(item).setTo(form.listView2()->text(i)); });
-    p.run(160, [&] { object(item).setBody(form.text3()->toPlainText()); });
-    p.run(162, [&] { object(item).Attachments().Add(parts.path(part), MailAttachments::ByValue); });
-    p.run(164, [&] { object(item).Display(); });
+    return [&recipient, &step] {
+        try {
+            step();
+        } catch (const Failure& failure) {
+            throw Failure(QStringLiteral("For %1: %2").arg(recipient, failure.description()),
+                          failure.number());
+        }
+    };
 }
-// Runs the archiver over files (lines 134 to 138) and gives the archives it made.
-// When it made none, removes what it left, resets the bar and pointer, says why and
-// gives false.
+
+// One message, named by label in failures. The application object stays from the
+// previous message when its creation fails; the item never does, so a failed
+// CreateItem cannot change the previous message. A message whose archive could not be
+// attached is not displayed.
+void composeOne(Procedure& p, Services& s, const RunSnapshot& snapshot, const QString& recipient,
+                const ArchiveParts& parts, int part, std::unique_ptr<MailApplication>& application,
+                RunReport& report)
+{
+    const QString label = recipient + parts.partSuffix(part);
+    const int failuresBefore = p.failures();
+    std::unique_ptr<MailItem> item;
+    bool attached = false;
+    bool displayed = false;
+    p.run(152, forRecipient(label, [&] { application = s.mail->createApplication(); }));
+    p.run(154, forRecipient(label, [&] {
+              item = object(application).CreateItem(MailApplication::MailItemType);
+          }));
+    p.run(156, forRecipient(label, [&] {
+              object(item).setSubject(snapshot.subject + parts.partSuffix(part));
+          }));
+    p.run(158, forRecipient(label, [&] { object(item).setTo(recipient); }));
+    p.run(160, forRecipient(label, [&] { object(item).setBody(snapshot.body); }));
+    p.run(162, forRecipient(label, [&] {
+              object(item).Attachments().Add(parts.path(part), MailAttachments::ByValue);
+              attached = true;
+          }));
+    if (attached) {
+        p.run(164, forRecipient(label, [&] {
+                  object(item).Display();
+                  displayed = true;
+              }));
+    }
+    const QString failure = p.failures() > failuresBefore ? p.lastFailure() : QString();
+    if (displayed)
+        report.made(label, failure);
+    else
+        report.notMade(label, failure);
+}
+
+// A run that ends before composing: its folder goes with everything in it, the bar
+// and pointer are reset.
+void endWithoutComposing(Procedure& p, Form1& form, std::optional<RunFolder>& runFolder,
+                         CurrentRun& current)
+{
+    runFolder.reset();
+    current.workDone();
+    resetBarAndPointer(p, form);
+}
+
+// Runs the archiver over files (lines 134 to 138) and gives the archives it made in
+// parts. False when it made none, the run then ended and the reason shown, or when
+// the run is stopping.
 bool packFiles(Procedure& p, Form1& form, Services& s, const QString& archivePath,
-               const QStringList& files, qint64 largestArchive, ArchiveParts& parts)
+               const QStringList& files, qint64 largestArchive, ArchiveParts& parts,
+               std::optional<RunFolder>& runFolder, CurrentRun& current)
 {
     const QString program = Archiver::program();
     QStringList arguments;
@@ -83,8 +123,11 @@ bool packFiles(Procedure& p, Form1& form, Services& s, const QString& archivePat
     p.run(136, [&] {
         ProgressBar& bar = *form.progressBar1();
         run = RunAndWait(program, arguments, HiddenWindow, &bar, bar.barText(), bar.value(),
-                         form.listView1()->count(), s.archiverPassInterval, fileList);
+                         int(files.size()), s.archiverPassInterval, &CurrentRun::stopRequested,
+                         fileList);
     });
+    if (CurrentRun::stopRequested())
+        return false; // the window is closing; the run folder goes with the run
 
     std::optional<QString> failure;
     if (p.test(138, [&] {
@@ -93,9 +136,7 @@ bool packFiles(Procedure& p, Form1& form, Services& s, const QString& archivePat
                 .has_value();
         })) {
         // Nothing is composed from a missing or partial archive.
-        parts.removeAll();
-        Main::DeleteFileQuietly(archivePath);
-        resetBarAndPointer(p, form);
+        endWithoutComposing(p, form, runFolder, current);
         if (failure)
             p.run(180, [&] { s.dialogs->plainMessage(*failure); });
         return false;
@@ -103,18 +144,11 @@ bool packFiles(Procedure& p, Form1& form, Services& s, const QString& archivePat
     return true;
 }
 
-// A run the user called off: its archives go, nothing is composed, no "Done.".
-void endWithoutComposing(Procedure& p, Form1& form, ArchiveParts& parts)
+// The texts whose encoded size every message of the run carries.
+MessageSize::Texts messageTexts(const RunSnapshot& snapshot)
 {
-    parts.removeAll();
-    resetBarAndPointer(p, form);
-}
-
-MessageSize::Texts messageTexts(Form1& form)
-{
-    MessageSize::Texts texts{form.text2()->text(), form.text3()->toPlainText(), {}, {}};
-    for (int i = 1; i <= form.listView2()->count(); ++i) {
-        const QString recipient = form.listView2()->text(i);
+    MessageSize::Texts texts{snapshot.subject, snapshot.body, {}, {}};
+    for (const QString& recipient : snapshot.recipients) {
         if (recipient.size() > texts.longestRecipient.size())
             texts.longestRecipient = recipient;
     }
@@ -122,21 +156,14 @@ MessageSize::Texts messageTexts(Form1& form)
     texts.attachmentName = name.chopped(4) + QStringLiteral(" (part 999 of 999)") + name.right(4);
     return texts;
 }
-
-int addressedRecipients(Form1& form)
-{
-    int count = 0;
-    for (int i = 1; i <= form.listView2()->count(); ++i)
-        count += form.listView2()->text(i).trimmed().isEmpty() ? 0 : 1;
-    return count;
-}
 } // namespace
 
 void PushButton2_Click(Form1& form, Services& s)
 {
-    if (runUnderWay)
+    if (CurrentRun::underWay())
         return;
-    RunFlag flag;
+    CurrentRun current;
+    const RunSnapshot snapshot = RunSnapshot::take(form);
     Procedure p(*s.dialogs, QStringLiteral("in Parcelwick2021/08/31.Form1.PushButton2_Click "));
 
     if (p.test(100, [&] { return !OutlookAvailable(s.mail); })) {
@@ -147,11 +174,11 @@ void PushButton2_Click(Form1& form, Services& s)
         return;
     }
     p.run(104, [] { QThread::msleep(100); });
-    if (p.test(106, [&] { return form.listView1()->count() == 0; })) {
+    if (p.test(106, [&] { return snapshot.files.isEmpty(); })) {
         p.run(182, [&] { s.dialogs->plainMessage(QStringLiteral("No files added.")); });
         return;
     }
-    if (p.test(108, [&] { return form.listView2()->count() == 0; })) {
+    if (p.test(108, [&] { return snapshot.recipients.isEmpty(); })) {
         p.run(110, [&] { form.setMousePointer(Form1::Default); });
         p.run(112, [&] {
             s.dialogs->plainMessage(QStringLiteral("You forgot to input email address(es)."));
@@ -159,23 +186,31 @@ void PushButton2_Click(Form1& form, Services& s)
         return;
     }
 
-    const int fileCount = p.value<int>(120, [&] { return form.listView1()->count(); });
+    const int fileCount = p.value<int>(120, [&] { return int(snapshot.files.size()); });
+    std::optional<RunFolder> runFolder;
     QString archivePath;
     p.run(122, [&] {
-        archivePath = Archiver::archiveFolder() + Main::separator() + Archiver::ArchiveName;
+        runFolder.emplace();
+        archivePath = runFolder->filePath(Archiver::ArchiveName);
         Main::DeleteFileQuietly(archivePath);
     });
+    if (!runFolder) {
+        // Its box has said why; without a folder there is nowhere to make the archive.
+        resetBarAndPointer(p, form);
+        return;
+    }
     QStringList files;
     for (int i = 1; i <= fileCount; ++i) {
-        const QString entry = p.value<QString>(128, [&] { return form.listView1()->text(i); });
+        const QString entry = p.value<QString>(128, [&] { return snapshot.files.at(i - 1); });
         p.run(130, [&] { files << entry; });
     }
     SizeCheck sizeCheck;
     p.run(133, [&] {
-        sizeCheck = SizeCheck(MailSettings::messageLimitBytes(*s.settings), messageTexts(form));
+        sizeCheck = SizeCheck(MailSettings::messageLimitBytes(*s.settings), messageTexts(snapshot));
     });
     ArchiveParts parts;
-    if (!packFiles(p, form, s, archivePath, files, sizeCheck.largestArchive(), parts))
+    if (!packFiles(p, form, s, archivePath, files, sizeCheck.largestArchive(), parts, runFolder,
+                   current))
         return;
     using RunQuestions::SizeChoice;
     const auto choice = p.value<SizeChoice>(
@@ -187,32 +222,35 @@ void PushButton2_Click(Form1& form, Services& s)
         },
         SizeChoice::Cancel);
     if (choice == SizeChoice::Cancel) {
-        endWithoutComposing(p, form, parts);
+        endWithoutComposing(p, form, runFolder, current);
         return;
     }
     if (choice == SizeChoice::Whole && parts.isSplit()) {
         parts.removeAll();
-        if (!packFiles(p, form, s, archivePath, files, 0, parts))
+        if (!packFiles(p, form, s, archivePath, files, 0, parts, runFolder, current))
             return;
     }
 
     std::unique_ptr<MailApplication> application;
-    const int recipients = p.value<int>(140, [&] { return form.listView2()->count(); });
+    const int recipients = p.value<int>(140, [&] { return int(snapshot.recipients.size()); });
     if (p.test(141, [&] {
             return !RunQuestions::manyMessagesAllowed(
-                *s.dialogs, MailSettings::confirmAbove(*s.settings), addressedRecipients(form),
-                parts.count(), [&] { return s.mail->programName(); });
+                *s.dialogs, MailSettings::confirmAbove(*s.settings), recipients, parts.count(),
+                [&] { return s.mail->programName(); });
         })) {
-        endWithoutComposing(p, form, parts);
+        endWithoutComposing(p, form, runFolder, current);
         return;
     }
-    const long long messages = static_cast<long long>(recipients) * parts.count();
+    const int messages = recipients * parts.count();
+    RunReport report(messages, snapshot.blankRecipients);
     for (int i = 1; i <= recipients; ++i) {
-        const QString recipient = p.value<QString>(142, [&] { return form.listView2()->text(i); });
+        const QString recipient =
+            p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });
         for (int part = 1; part <= parts.count(); ++part) {
-            const long long message = static_cast<long long>(i - 1) * parts.count() + part;
+            const int message = (i - 1) * parts.count() + part;
             p.run(144, [&] {
-                form.progressBar1()->setBarValue(static_cast<int>(message * 100 / messages));
+                form.progressBar1()->setBarValue(
+                    static_cast<int>(static_cast<long long>(message) * 100 / messages));
             });
             p.run(146, [&] {
                 const QString partName =
@@ -222,11 +260,19 @@ void PushButton2_Click(Form1& form, Services& s)
                                                 Main::FileNamePart(recipient) + partName);
             });
             p.run(148, [] { QCoreApplication::processEvents(); });
+            if (CurrentRun::stopRequested())
+                return;
             p.run(150, [&] { form.setMousePointer(Form1::Hourglass); });
-            composeOne(p, form, s, i, parts, part, application);
+            composeOne(p, s, snapshot, recipient, parts, part, application, report);
         }
     }
-    p.run(168, [&] { parts.removeAll(); });
+    p.run(168, [&] {
+        parts.removeAll();
+        runFolder.reset();
+    });
+    current.workDone();
     resetBarAndPointer(p, form);
-    p.run(180, [&] { s.dialogs->plainMessage(QStringLiteral("Done.")); });
+    if (p.failures() > 0)
+        report.stepFailed();
+    p.run(180, [&] { s.dialogs->plainMessage(report.closingMessage()); });
 }

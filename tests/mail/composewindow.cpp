@@ -42,9 +42,10 @@ void ComposeWindow::verifyReset() const
     QCOMPARE(form.mousePointer(), int(Form1::Default));
 }
 
-QStringList ComposeWindow::archivesLeft() const
+QStringList ComposeWindow::leftBehind() const
 {
-    return QDir(services.appFolder()).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    return QDir(services.appFolder()).entryList({QStringLiteral("*.zip")}, QDir::Files) +
+           runFolders(services.appFolder());
 }
 
 BarRecorder::BarRecorder(ProgressBar& bar) : m_bar(bar)

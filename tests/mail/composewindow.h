@@ -19,8 +19,8 @@ struct ComposeWindow
     void setMailSetting(const QString& key, const QString& value);
     void click();
     void verifyReset() const;
-    // The archives left in the application folder.
-    QStringList archivesLeft() const;
+    // What a run left in the application folder: archives and run folders.
+    QStringList leftBehind() const;
 
     TestServices services;
     Form1 form;

@@ -32,6 +32,12 @@ QJsonArray readMessages(const QStringList& files)
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
 
+QStringList runFolders(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".parcelwick-run-*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
 QStringList messageFiles(const QString& folder)
 {
     QStringList files;
@@ -61,7 +67,12 @@ StandInPath::~StandInPath()
 
 void StandInPath::addScript(const QString& name, const QByteArray& script)
 {
-    const QString path = m_folder + QLatin1Char('/') + name;
+    writeProgram(m_folder + QLatin1Char('/') + name, script);
+}
+
+void StandInPath::writeProgram(const QString& path, const QByteArray& script)
+{
+    QFile::remove(path);
     writeFile(path, script);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

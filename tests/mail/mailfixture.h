@@ -14,6 +14,9 @@ QString installArchiver(const QString& appFolder);
 // What Python's e-mail and zip packages read from the message files (readmail.py).
 QJsonArray readMessages(const QStringList& files);
 
+// The run folders in folder (where a run made its archive).
+QStringList runFolders(const QString& folder);
+
 // The message files in folder, in name order.
 QStringList messageFiles(const QString& folder);
 
@@ -29,6 +32,8 @@ public:
     // A script named name that records its arguments to recordFile().
     void addRecordingProgram(const QString& name);
     void addScript(const QString& name, const QByteArray& script);
+    // Writes an executable script at path.
+    static void writeProgram(const QString& path, const QByteArray& script);
     QString recordFile() const { return m_folder + QStringLiteral("/arguments"); }
     // The arguments the last recording program received.
     QStringList recordedArguments() const;

@@ -30,7 +30,20 @@ private slots:
     void failureAtEachCall_data();
     void failureAtEachCall();
     void secondClickDuringRunDoesNothing();
-    void archiveFolderFallsBackToCache();
+    void runFolderFallsBackToCache();
+};
+
+// Runs under the real handlers: what a run sends, closing during a run, run folders.
+class RunTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void runSendsWhatStartSaw_data();
+    void runSendsWhatStartSaw();
+    void blankRecipientsAreSkippedAndCounted();
+    void closingDuringRun_data();
+    void closingDuringRun();
+    void abandonedRunFoldersAreRemoved();
 };
 
 // Runs whose messages would be over the size limit, or that would open many windows.

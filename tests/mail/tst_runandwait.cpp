@@ -223,7 +223,7 @@ void RunAndWaitTest::standardInputAndOutput()
                                    "    data += chunk\n"
                                    "    time.sleep(0.002)\n"
                                    "print(len(data)); print(hashlib.sha256(data).hexdigest())")},
-                   0, &bar, QStringLiteral("Progress Bar"), 0, 1, 1ms, input);
+                   0, &bar, QStringLiteral("Progress Bar"), 0, 1, 1ms, {}, input);
 
     QVERIFY(run.started);
     QCOMPARE(run.result, 0);

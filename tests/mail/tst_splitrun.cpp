@@ -158,7 +158,7 @@ void SplitRunTest::sizeQuestion()
         QVERIFY2(question.contains("into 3 archives"), qPrintable(question));
     }
     w.verifyReset();
-    QCOMPARE(w.archivesLeft(), QStringList());
+    QCOMPARE(w.leftBehind(), QStringList());
 
     const QList<Composed> messages = composedMessages(w);
     QCOMPARE(messages.size(), recipients.size() * partsPerRecipient);
@@ -249,7 +249,7 @@ void SplitRunTest::everyProgramGetsItsPart()
             entries << name;
     }
     QCOMPARE(entries, QSet<QString>(files.keyBegin(), files.keyEnd()));
-    QCOMPARE(w.archivesLeft(), QStringList());
+    QCOMPARE(w.leftBehind(), QStringList());
 }
 
 void SplitRunTest::fileTooLargeAloneIsNamed()
@@ -271,13 +271,13 @@ void SplitRunTest::fileTooLargeAloneIsNamed()
     QVERIFY2(question.contains("into 2 archives"), qPrintable(question));
     const QList<Composed> messages = composedMessages(w);
     QCOMPARE(messages.size(), 2);
-    QCOMPARE(w.archivesLeft(), QStringList());
+    QCOMPARE(w.leftBehind(), QStringList());
 }
 
 void SplitRunTest::manyMessagesQuestion_data()
 {
     QTest::addColumn<QString>("confirmAbove");
-    QTest::addColumn<int>("recipients");
+    QTest::addColumn<int>("recipients"); // below 0: that many and a blank entry
     QTest::addColumn<bool>("split");
     QTest::addColumn<QString>("question"); // "": none expected
     QTest::addColumn<bool>("answer");
@@ -296,6 +296,8 @@ void SplitRunTest::manyMessagesQuestion_data()
     QTest::newRow("recipients times parts")
         << "5" << 2 << true
         << "This run would open 6 messages (2 recipients, 3 parts each)" + drafts << false << 0;
+    // Two addresses and a blank entry, which is skipped and not counted.
+    QTest::newRow("blank entries not counted") << "2" << -2 << false << "" << false << 2;
 }
 
 void SplitRunTest::manyMessagesQuestion()
@@ -315,20 +317,22 @@ void SplitRunTest::manyMessagesQuestion()
     } else {
         w.addFile(QStringLiteral("a.txt"), "a");
     }
-    for (int i = 1; i <= recipients; ++i)
+    for (int i = 1; i <= std::abs(recipients); ++i)
         w.form.listView2()->append(QStringLiteral("r%1@example.org").arg(i));
+    if (recipients < 0)
+        w.form.listView2()->append(QStringLiteral("  "));
     if (!confirmAbove.isEmpty())
         w.setMailSetting(ConfirmAbove, confirmAbove);
     if (!question.isEmpty())
         w.services.dialogs.expectYesNo(question.arg(w.services.draftsFolder()), answer);
-    if (messages > 0)
-        w.services.dialogs.expectMessage(QStringLiteral("Done."));
+    if (messages > 0) // "Done.", or the report of a run that skipped a blank entry
+        w.services.dialogs.expectMessage(recipients > 0 ? QStringLiteral("Done.") : QString());
 
     w.click();
 
     verifyAllShown(w);
     QCOMPARE(messageFiles(w.services.draftsFolder()).size(), messages);
-    QCOMPARE(w.archivesLeft(), QStringList());
+    QCOMPARE(w.leftBehind(), QStringList());
     w.verifyReset();
 }
 
@@ -355,23 +359,26 @@ void SplitRunTest::failuresLeaveNoPart()
         mail.failingLine = 162;
         mail.failingRecipient = 2;
         w.services.dialogs.expectYesNoCancel(QString(), Answer::Yes);
-        w.services.dialogs.expectApplicationError(ApplicationErrorText(
-            "Injected failure at 162", "in Parcelwick2021/08/31.Form1.PushButton2_Click ", 162));
-        w.services.dialogs.expectMessage(QStringLiteral("Done."));
+        w.services.dialogs.expectApplicationError(
+            ApplicationErrorText("For ann@example.org (part 2 of 3): Injected failure at 162",
+                                 "in Parcelwick2021/08/31.Form1.PushButton2_Click ", 162));
+        w.services.dialogs.expectMessage(
+            QStringLiteral("Messages made: 2 of 3.\n\nNot made for:\nFor ann@example.org (part 2 "
+                           "of 3): Injected failure at 162"));
     }
 
     w.click();
 
     verifyAllShown(w);
-    QCOMPARE(w.archivesLeft(), QStringList());
+    QCOMPARE(w.leftBehind(), QStringList());
     w.verifyReset();
     if (failure == "gone") {
         const QString shown = w.services.dialogs.shown().at(0).text;
         QVERIFY2(shown.startsWith("Files.zip could not be made: "), qPrintable(shown));
         QVERIFY(mail.displayed.isEmpty());
     } else {
-        QCOMPARE(mail.displayed.size(), 3);
-        QCOMPARE(mail.displayed.at(1).attachmentContents.size(), 0);
+        QCOMPARE(mail.displayed.size(), 2);
+        QCOMPARE(mail.displayed.at(1).subject, QStringLiteral(" (part 3 of 3)"));
     }
 }
 
@@ -404,5 +411,5 @@ void SplitRunTest::longFileListThroughStandardInput()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0).entries.size(), Count);
     QCOMPARE(messages.at(0).entries.value("f019999.txt"), QByteArray("f019999.txt"));
-    QCOMPARE(w.archivesLeft(), QStringList());
+    QCOMPARE(w.leftBehind(), QStringList());
 }

@@ -6,6 +6,7 @@
 #include "mailfixture.h"
 #include "procedure.h"
 #include "progressbar.h"
+#include "runfolder.h"
 #include "testservices.h"
 #include "tst_mail.h"
 #include "zipandcompose.h"
@@ -33,7 +34,8 @@ void ZipAndComposeTest::threeRecipientsEndToEnd()
     w.addFile(QStringLiteral("notes and plans.txt"), "first file\n");
     w.addFile(QStringLiteral("it's, \"quoted\".csv"), "second, file\n");
     w.addFile(QStringLiteral("Grüße.md"), "# third\n");
-    // A read-only archive left from an earlier run, holding a file that is not listed.
+    // A read-only archive beside the program, as earlier versions left it, holding a file
+    // that is not listed: the run neither uses nor touches it.
     writeFile(w.services.tempPath(QStringLiteral("stale.txt")), "stale");
     QProcess archiver;
     archiver.setStandardOutputFile(QProcess::nullDevice());
@@ -55,7 +57,8 @@ void ZipAndComposeTest::threeRecipientsEndToEnd()
     w.click();
 
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
-    QVERIFY(!QFileInfo::exists(w.archivePath()));
+    QVERIFY(QFileInfo::exists(w.archivePath()));
+    QVERIFY(runFolders(w.services.appFolder()).isEmpty());
     w.verifyReset();
     for (int i = 0; i < 3; ++i) {
         const QString expected =
@@ -141,6 +144,7 @@ void ZipAndComposeTest::earlyEnds()
     QCOMPARE(w.form.mousePointer(), pointerAfter);
     QVERIFY(mail.displayed.isEmpty());
     QVERIFY2(QFileInfo::exists(w.archivePath()), "an early end leaves the disk alone");
+    QVERIFY(runFolders(w.services.appFolder()).isEmpty());
 }
 
 void ZipAndComposeTest::archiverFailures_data()
@@ -194,6 +198,7 @@ void ZipAndComposeTest::archiverFailures()
         QVERIFY2(shown.endsWith("could not be started: Permission denied."), qPrintable(shown));
     QVERIFY(messageFiles(w.services.draftsFolder()).isEmpty());
     QVERIFY(!QFileInfo::exists(w.archivePath()));
+    QVERIFY(runFolders(w.services.appFolder()).isEmpty());
     w.verifyReset();
 }
 
@@ -202,19 +207,30 @@ void ZipAndComposeTest::failureAtEachCall_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QList<int>>("boxes");
     QTest::addColumn<QStringList>("displayedTo");
+    QTest::addColumn<QString>("closing");
 
     const QStringList all = {"ann@example.org", "bob@example.org", "cy@example.org"};
     const QStringList skipped = {"ann@example.org", "cy@example.org"};
+    const QString madeWithError = "Messages made: 3 of 3.\n\nMade, but a step failed, for:\n"
+                                  "For bob@example.org: Injected failure at %1";
+    const QString notMade = "Messages made: 2 of 3.\n\nNot made for:\nFor bob@example.org: %1";
+    const QString noObject = "Object variable or With block variable not set";
     // A failed creation keeps the previous application object, which still works.
-    QTest::newRow("152 create application") << 152 << QList<int>{152} << all;
-    // A failed CreateItem leaves no item: every later call of that recipient fails too.
-    QTest::newRow("154 create item") << 154 << QList<int>{154, 156, 158, 160, 162, 164} << skipped;
-    QTest::newRow("156 subject") << 156 << QList<int>{156} << all;
+    QTest::newRow("152 create application")
+        << 152 << QList<int>{152} << all << madeWithError.arg(152);
+    // A failed CreateItem leaves no item: every later call of that recipient fails too,
+    // and a message without its attachment is not displayed.
+    QTest::newRow("154 create item")
+        << 154 << QList<int>{154, 156, 158, 160, 162} << skipped << notMade.arg(noObject);
+    QTest::newRow("156 subject") << 156 << QList<int>{156} << all << madeWithError.arg(156);
     QTest::newRow("158 to") << 158 << QList<int>{158}
-                            << QStringList{"ann@example.org", "", "cy@example.org"};
-    QTest::newRow("160 body") << 160 << QList<int>{160} << all;
-    QTest::newRow("162 attachment") << 162 << QList<int>{162} << all;
-    QTest::newRow("164 display") << 164 << QList<int>{164} << skipped;
+                            << QStringList{"ann@example.org", "", "cy@example.org"}
+                            << madeWithError.arg(158);
+    QTest::newRow("160 body") << 160 << QList<int>{160} << all << madeWithError.arg(160);
+    QTest::newRow("162 attachment")
+        << 162 << QList<int>{162} << skipped << notMade.arg("Injected failure at 162");
+    QTest::newRow("164 display") << 164 << QList<int>{164} << skipped
+                                 << notMade.arg("Injected failure at 164");
 }
 
 void ZipAndComposeTest::failureAtEachCall()
@@ -222,6 +238,7 @@ void ZipAndComposeTest::failureAtEachCall()
     QFETCH(int, line);
     QFETCH(QList<int>, boxes);
     QFETCH(QStringList, displayedTo);
+    QFETCH(QString, closing);
 
     Window w;
     ScriptedMailComponent mail;
@@ -232,12 +249,14 @@ void ZipAndComposeTest::failureAtEachCall()
     for (const QString& address : {"ann@example.org", "bob@example.org", "cy@example.org"})
         w.form.listView2()->append(address);
     for (int box : boxes) {
+        // Each box names the recipient whose message failed.
         const QString description =
-            box == line ? QStringLiteral("Injected failure at %1").arg(line)
-                        : QStringLiteral("Object variable or With block variable not set");
+            QStringLiteral("For bob@example.org: ") +
+            (box == line ? QStringLiteral("Injected failure at %1").arg(line)
+                         : QStringLiteral("Object variable or With block variable not set"));
         w.services.dialogs.expectApplicationError(ApplicationErrorText(description, Location, box));
     }
-    w.services.dialogs.expectMessage(QStringLiteral("Done."));
+    w.services.dialogs.expectMessage(closing);
 
     w.click();
 
@@ -246,11 +265,10 @@ void ZipAndComposeTest::failureAtEachCall()
     for (const auto& shown : mail.displayed) {
         to << shown.to;
         // The component's copy outlives the archive, which is gone by now.
-        if (!(line == 162 && shown.to == "bob@example.org"))
-            QCOMPARE(shown.attachmentContents.size(), 1);
+        QCOMPARE(shown.attachmentContents.size(), 1);
     }
     QCOMPARE(to, displayedTo);
-    QVERIFY(!QFileInfo::exists(w.archivePath()));
+    QVERIFY(runFolders(w.services.appFolder()).isEmpty());
 }
 
 void ZipAndComposeTest::secondClickDuringRunDoesNothing()
@@ -277,16 +295,25 @@ void ZipAndComposeTest::secondClickDuringRunDoesNothing()
     QCOMPARE(mail.displayed.size(), 1);
 }
 
-void ZipAndComposeTest::archiveFolderFallsBackToCache()
+void ZipAndComposeTest::runFolderFallsBackToCache()
 {
     TestServices services;
-    QCOMPARE(Archiver::archiveFolder(), services.appFolder());
-    QVERIFY(QDir(services.appFolder())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                .isEmpty());
-    // Nobody, root included, can create files in /proc.
+    QString first;
+    {
+        RunFolder run;
+        first = run.path();
+        QCOMPARE(QFileInfo(run.path()).absolutePath(), services.appFolder());
+        QCOMPARE(QDir(services.appFolder())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(run.path()).fileName()});
+        RunFolder second;
+        QVERIFY(second.path() != run.path());
+    }
+    QVERIFY2(!QFileInfo::exists(first), "a run folder goes with its run");
+    // Nobody, root included, can create folders in /proc.
     AppFolder::setOverride(QStringLiteral("/proc"));
-    QCOMPARE(Archiver::archiveFolder(),
+    RunFolder run;
+    QCOMPARE(QFileInfo(run.path()).absolutePath(),
              QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
-    QVERIFY(QFileInfo(Archiver::archiveFolder()).isDir());
+    QVERIFY(QFileInfo(run.path()).isDir());
 }

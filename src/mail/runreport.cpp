@@ -1,0 +1,63 @@
+#include "runreport.h"
+
+#include <QStringList>
+
+namespace {
+// Past this many, the list names how many more there are.
+constexpr qsizetype ListedRecipients = 10;
+} // namespace
+
+RunReport::RunReport(int recipients, int blankRecipients)
+    : m_recipients(recipients), m_blankRecipients(blankRecipients)
+{
+}
+
+void RunReport::made(const QString& recipient, const QString& reason)
+{
+    ++m_made;
+    if (!reason.isEmpty())
+        m_madeWithErrors.append({recipient, reason});
+}
+
+void RunReport::notMade(const QString& recipient, const QString& reason)
+{
+    m_notMade.append({recipient, reason});
+}
+
+bool RunReport::clean() const
+{
+    return !m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty() &&
+           m_blankRecipients == 0;
+}
+
+QString RunReport::listed(const QList<Failed>& failures)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < failures.size() && i < ListedRecipients; ++i) {
+        // The reason names the recipient; its first line is enough here, the failure's
+        // own box showed all of it.
+        const Failed& failed = failures.at(i);
+        lines << (failed.reason.isEmpty() ? failed.recipient
+                                          : failed.reason.section(QLatin1Char('\n'), 0, 0));
+    }
+    if (failures.size() > ListedRecipients)
+        lines << QStringLiteral("… and %1 more.").arg(failures.size() - ListedRecipients);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString RunReport::closingMessage() const
+{
+    if (clean())
+        return QStringLiteral("Done.");
+    QStringList paragraphs{
+        QStringLiteral("Messages made: %1 of %2.").arg(m_made).arg(m_recipients)};
+    if (!m_notMade.isEmpty())
+        paragraphs << QStringLiteral("Not made for:\n") + listed(m_notMade);
+    if (!m_madeWithErrors.isEmpty())
+        paragraphs << QStringLiteral("Made, but a step failed, for:\n") + listed(m_madeWithErrors);
+    if (m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty())
+        paragraphs << QStringLiteral("A step of the run failed; its message said why.");
+    if (m_blankRecipients > 0)
+        paragraphs << QStringLiteral("Empty recipient entries skipped: %1.").arg(m_blankRecipients);
+    return paragraphs.join(QStringLiteral("\n\n"));
+}

@@ -1,0 +1,234 @@
+#include "form1.h"
+#include "listview.h"
+#include "mailfixture.h"
+#include "runfolder.h"
+#include "settings.h"
+#include "testservices.h"
+#include "tst_mail.h"
+#include "wiring.h"
+
+#include <csignal>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QStringList Recipients = {"ann@example.org", "bob@example.org", "cy@example.org"};
+
+// The real window with its real handlers over test services; the archiver beside the
+// program waits a while before it packs, so that the user can act during the run.
+struct RunningWindow
+{
+    RunningWindow()
+    {
+        ConnectHandlers(form, services.services());
+        const QString real = qEnvironmentVariable("PARCELWICK_APP_DIR") + "/zip";
+        StandInPath::writeProgram(services.appFolder() + "/zip",
+                                  "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile()) +
+                                      "'\nsleep 1\nexec '" + QFile::encodeName(real) +
+                                      "' \"$@\"\n");
+        QDir().mkpath(services.tempPath("files"));
+        for (const QString& name : {"one.txt", "two.txt"}) {
+            const QString path = services.tempPath("files/" + name);
+            writeFile(path, name.toUtf8() + " content");
+            form.listView1()->append(path);
+        }
+        for (const QString& address : Recipients)
+            form.listView2()->append(address);
+        form.text2()->setText("The subject");
+        form.text3()->setPlainText("The body");
+    }
+    QString pidFile() const { return services.tempPath("archiver.pid"); }
+    void start() { form.pushButton(2)->click(); }
+    // After the first message has been opened, or (atFirstMessage false) while the
+    // archiver runs.
+    void whenRunning(bool atFirstMessage, std::function<void()> action)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, atFirstMessage, action] {
+            const bool now =
+                atFirstMessage ? !services.desktop.opened.isEmpty() : QFile::exists(pidFile());
+            if (now) {
+                m_timer.stop();
+                action();
+            }
+        });
+        m_timer.start(10);
+    }
+    // What the messages hold: address, subject, body and the archive's entries.
+    QStringList messages() const
+    {
+        QStringList seen;
+        for (const QJsonValue& value : readMessages(messageFiles(services.draftsFolder()))) {
+            const QJsonObject message = value.toObject();
+            QStringList entries;
+            for (const QJsonValue& entry :
+                 message["attachments"].toArray().at(0).toObject()["zipEntries"].toArray())
+                entries << entry.toObject()["name"].toString();
+            seen << QStringList{message["to"].toString(), message["subject"].toString(),
+                                message["body"].toString(), entries.join('+')}
+                        .join(" | ");
+        }
+        return seen;
+    }
+    static QString expected(const QString& to)
+    {
+        return to + " | The subject | The body | one.txt+two.txt";
+    }
+
+    TestServices services;
+    Form1 form;
+
+private:
+    QTimer m_timer;
+};
+} // namespace
+
+void RunTest::runSendsWhatStartSaw_data()
+{
+    QTest::addColumn<bool>("atFirstMessage");
+    QTest::newRow("changed while archiving") << false;
+    QTest::newRow("changed while composing") << true;
+}
+
+void RunTest::runSendsWhatStartSaw()
+{
+    QFETCH(bool, atFirstMessage);
+    RunningWindow w;
+    w.whenRunning(atFirstMessage, [&] {
+        w.form.pushButton(10)->click(); // the file list's "Clear List"
+        w.form.pushButton(3)->click();  // the recipient list's
+        w.form.listView2()->append("mallory@example.net");
+        w.form.text2()->setText("Another subject");
+        w.form.text3()->setPlainText("Another body");
+    });
+    w.services.dialogs.expectMessage("Done.");
+
+    w.start();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QStringList expected;
+    for (const QString& to : Recipients)
+        expected << RunningWindow::expected(to);
+    QCOMPARE(w.messages(), expected);
+    QCOMPARE(w.form.listView2()->count(), 1); // the changes themselves stay
+}
+
+void RunTest::blankRecipientsAreSkippedAndCounted()
+{
+    RunningWindow w;
+    w.form.pushButton(3)->click();
+    for (const QString& entry : {"", "ann@example.org", "   ", "\t", "bob@example.org"})
+        w.form.listView2()->append(entry);
+    w.services.dialogs.expectMessage(
+        "Messages made: 2 of 2.\n\nEmpty recipient entries skipped: 3.");
+
+    w.start();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(w.messages(), QStringList({RunningWindow::expected("ann@example.org"),
+                                        RunningWindow::expected("bob@example.org")}));
+
+    // Nothing but blank entries is no recipient at all.
+    RunningWindow blank;
+    blank.form.pushButton(3)->click();
+    blank.form.listView2()->append(" ");
+    blank.services.dialogs.expectMessage("You forgot to input email address(es).");
+    blank.start();
+    QVERIFY2(blank.services.dialogs.allShown(),
+             qPrintable(blank.services.dialogs.pendingDescription()));
+    QVERIFY(blank.messages().isEmpty());
+}
+
+void RunTest::closingDuringRun_data()
+{
+    QTest::addColumn<bool>("atFirstMessage");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("archiving, stop") << false << true;
+    QTest::newRow("archiving, go on") << false << false;
+    QTest::newRow("composing, stop") << true << true;
+    QTest::newRow("composing, go on") << true << false;
+}
+
+void RunTest::closingDuringRun()
+{
+    QFETCH(bool, atFirstMessage);
+    QFETCH(bool, stop);
+    RunningWindow w;
+    w.form.show();
+    w.form.listView2()->append("dan@example.org");
+    bool closed = true;
+    w.whenRunning(atFirstMessage, [&] { closed = w.form.close(); });
+    w.services.dialogs.expectYesNo("Messages are still being prepared. Stop and close?", stop);
+    if (!stop)
+        w.services.dialogs.expectMessage("Done.");
+
+    w.start();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(closed, stop);
+    QCOMPARE(w.form.isVisible(), !stop);
+    QCOMPARE(w.services.lifetime.endCalls, stop ? 1 : 0);
+    QVERIFY(runFolders(w.services.appFolder()).isEmpty());
+    const QStringList messages = w.messages();
+    if (stop) {
+        // The program ends as a normal close does: the recipient list is saved.
+        QCOMPARE(w.services.settings->read(Settings::Emails),
+                 (Recipients + QStringList{"dan@example.org"}).join("|MySeparator|") +
+                     "|MySeparator|");
+        QCOMPARE(messages.size(), atFirstMessage ? 1 : 0);
+        bool pidRead = false;
+        QFile pidFile(w.pidFile());
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const int pid = pidFile.readAll().trimmed().toInt(&pidRead);
+        QVERIFY(pidRead);
+        QVERIFY2(::kill(pid, 0) != 0, "the archiver still runs");
+    } else {
+        QCOMPARE(messages.size(), 4);
+        QVERIFY(w.services.settings->read(Settings::Emails).isEmpty());
+    }
+    // A close after the run asks nothing.
+    if (!stop)
+        QVERIFY(w.form.close());
+}
+
+void RunTest::abandonedRunFoldersAreRemoved()
+{
+    TestServices services;
+    RunFolder ours;
+    QVERIFY(!ours.path().isEmpty());
+    // A run of an ended process, in each place runs are made.
+    QStringList ended;
+    for (const QString& place : RunFolder::places()) {
+        const QString folder = place + "/" + RunFolder::NamePrefix + "999999-1";
+        QVERIFY(QDir().mkpath(folder + "/sub"));
+        writeFile(folder + "/Files.zip", "partial");
+        ended << folder;
+    }
+    // A run of another process that is still running: that process holds its lock.
+    const QString living = services.appFolder() + "/" + RunFolder::NamePrefix + "999998-1";
+    QVERIFY(QDir().mkpath(living));
+    QProcess holder;
+    holder.start("python3", {"-c",
+                             "import fcntl, os, sys, time\n"
+                             "fcntl.flock(os.open(sys.argv[1], os.O_RDONLY), fcntl.LOCK_EX)\n"
+                             "print('held', flush=True)\n"
+                             "time.sleep(60)\n",
+                             living});
+    QVERIFY(holder.waitForReadyRead(10000));
+
+    RunFolder::removeAbandoned();
+
+    for (const QString& folder : ended)
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    QVERIFY(QFileInfo::exists(ours.path()));
+    QVERIFY(QFileInfo::exists(living));
+    holder.kill();
+    holder.waitForFinished();
+    RunFolder::removeAbandoned();
+    QVERIFY(!QFileInfo::exists(living));
+}
