@@ -41,6 +41,10 @@ private slots:
     void nameListForms_data();
     void nameListForms();
 
+    // split.cpp
+    void splitIntoParts_data();
+    void splitIntoParts();
+
     // large.cpp: run only where PARCELWICK_ZIP_LARGE is set
     void zip64LargeFile();
     void zip64ManyEntries();

@@ -20,6 +20,15 @@ constexpr uint32_t MsDosFolderAttribute = 0x10;
 // Sizes from here on get ZIP64 records; below 4 GiB by a margin, since deflate may grow
 // incompressible pieces by a few bytes.
 constexpr uint64_t Zip64Threshold = 0xF0000000ull;
+// What minizip writes: fixed parts of the headers and end records, and where its ZIP64
+// fields begin.
+constexpr uint64_t LocalHeaderFixed = 30;
+constexpr uint64_t LocalZip64Extra = 20;
+constexpr uint64_t CentralHeaderFixed = 46;
+constexpr uint64_t EndRecord = 22;
+constexpr uint64_t Zip64EndRecords = 56 + 20;
+constexpr uint64_t Max32 = 0xFFFFFFFFull;
+constexpr uint64_t Max16 = 0xFFFF;
 
 uLong dosDateTime(int64_t seconds)
 {
@@ -120,6 +129,35 @@ void ArchiveWriter::check(int result)
     if (m_output->error != 0 || result == ZIP_ERRNO)
         throw writeFailure(m_archive, m_output->error != 0 ? m_output->error : EIO);
     throw std::logic_error("minizip refused an entry (error " + std::to_string(result) + ")");
+}
+
+uint64_t ArchiveWriter::localHeaderSize(const std::string& name, const FileFacts& facts)
+{
+    return LocalHeaderFixed + name.size() + extendedTimestamp(facts.modified).size() +
+           (facts.size >= Zip64Threshold ? LocalZip64Extra : 0);
+}
+
+uint64_t ArchiveWriter::centralHeaderSize(const std::string& name, const FileFacts& facts,
+                                          uint64_t dataSize, uint64_t size, uint64_t offset)
+{
+    const uint64_t zip64Fields =
+        (size >= Max32 ? 8 : 0) + (dataSize >= Max32 ? 8 : 0) + (offset >= Max32 ? 8 : 0);
+    return CentralHeaderFixed + name.size() + extendedTimestamp(facts.modified).size() +
+           (zip64Fields > 0 ? 4 + zip64Fields : 0);
+}
+
+uint64_t ArchiveWriter::endSize(uint64_t entryCount, uint64_t centralOffset)
+{
+    const bool zip64 = entryCount >= Max16 || centralOffset >= Max32;
+    return EndRecord + (zip64 ? Zip64EndRecords : 0);
+}
+
+uint64_t ArchiveWriter::position()
+{
+    const off_t position = ftello(m_output->stream);
+    if (position < 0)
+        throw writeFailure(m_archive, errno);
+    return static_cast<uint64_t>(position);
 }
 
 void ArchiveWriter::beginFile(const std::string& name, const FileFacts& facts, bool deflated)

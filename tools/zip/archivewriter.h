@@ -20,6 +20,17 @@ public:
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
+    // Bytes written for an entry in front of its data; and in the central directory, where
+    // they depend on the entry's sizes and on where it starts (offset).
+    static uint64_t localHeaderSize(const std::string& name, const FileFacts& facts);
+    static uint64_t centralHeaderSize(const std::string& name, const FileFacts& facts,
+                                      uint64_t dataSize, uint64_t size, uint64_t offset);
+    // Bytes written after the central directory, which starts at centralOffset.
+    static uint64_t endSize(uint64_t entryCount, uint64_t centralOffset);
+
+    // Where the next byte goes: after beginFile(), the start of the entry's data.
+    uint64_t position();
+
     void addFolder(const std::string& name, const FileFacts& facts);
     void beginFile(const std::string& name, const FileFacts& facts, bool deflated);
     void write(const uint8_t* data, size_t length);

@@ -1,4 +1,4 @@
-// zip ARCHIVE FILE...: the archiver that ships beside Parcelwick.
+// zip [OPTION]... ARCHIVE FILE...: the archiver that ships beside Parcelwick.
 #include "commandline.h"
 #include "createarchive.h"
 #include "namelist.h"
@@ -19,7 +19,11 @@ int archive(CommandLine& line)
         appendNameList(*line.nameList, line.inputs);
     if (line.inputs.empty())
         throw nothingToDo(line.archive);
-    createArchive(line.archive, line.inputs, defaultSettings());
+    const auto written = createArchive(line.archive, line.inputs, defaultSettings(), line.maxSize);
+    if (line.maxSize)
+        for (const auto& path : written)
+            std::cout << path.native() << '\n';
+    std::cout.flush();
     return 0;
 }
 

@@ -2,12 +2,12 @@
 
 #include "zipfailure.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,20 +17,48 @@ namespace ziptool {
 
 namespace fs = std::filesystem;
 
+// A temporary file's path for the signal handler, which may only make plain calls. Slots
+// are only ever added (by the thread that writes the archives), never freed: a run has
+// few archives.
+struct CleanupSlot
+{
+    char* path;
+    volatile sig_atomic_t armed;
+    CleanupSlot* next;
+};
+
 namespace {
 
 constexpr size_t StreamBufferSize = 1 << 20;
 constexpr const char* Suffix = ".part";
+constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// The temporary file's path for the signal handler, which may only make plain calls.
-char g_pathForSignals[PATH_MAX];
-volatile sig_atomic_t g_armed = 0;
+std::atomic<CleanupSlot*> g_slots{nullptr};
 
 void removeAndDie(int signal)
 {
-    if (g_armed)
-        ::unlink(g_pathForSignals);
+    for (CleanupSlot* slot = g_slots.load(); slot; slot = slot->next)
+        if (slot->armed)
+            ::unlink(slot->path);
     ::raise(signal); // the handler was reset, so this ends the process as the signal would
+}
+
+CleanupSlot* armedSlot(const fs::path& temporary)
+{
+    const std::string& path = temporary.native();
+    auto* slot = new CleanupSlot{new char[path.size() + 1], 1, g_slots.load()};
+    std::memcpy(slot->path, path.c_str(), path.size() + 1);
+    g_slots.store(slot);
+    return slot;
+}
+
+sigset_t terminationSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : TerminationSignals)
+        sigaddset(&signals, signal);
+    return signals;
 }
 
 fs::path folderOf(const fs::path& archive)
@@ -56,6 +84,19 @@ bool isStale(const fs::path& path, pid_t owner)
     return unlocked;
 }
 
+// The process id in "<pid>" or "<pid>-<serial>", or 0 when the text is neither.
+pid_t ownerIn(const std::string& text)
+{
+    const size_t dash = text.find('-');
+    const std::string pid = text.substr(0, dash);
+    const std::string serial = dash == std::string::npos ? "0" : text.substr(dash + 1);
+    const auto digits = [](const std::string& s) {
+        return !s.empty() && s.size() <= 9 &&
+               s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return digits(pid) && digits(serial) ? static_cast<pid_t>(std::stol(pid)) : 0;
+}
+
 void removeStaleTemporaries(const fs::path& archive)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folderOf(archive).c_str()), ::closedir);
@@ -68,12 +109,10 @@ void removeStaleTemporaries(const fs::path& archive)
         if (name.size() <= prefix.size() + suffixLength || name.compare(0, prefix.size(), prefix) ||
             name.compare(name.size() - suffixLength, suffixLength, Suffix))
             continue;
-        const std::string pid =
-            name.substr(prefix.size(), name.size() - prefix.size() - suffixLength);
-        if (pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
+        const pid_t owner =
+            ownerIn(name.substr(prefix.size(), name.size() - prefix.size() - suffixLength));
         const fs::path path = folderOf(archive) / name;
-        if (isStale(path, static_cast<pid_t>(std::stol(pid))))
+        if (owner > 0 && isStale(path, owner))
             ::unlink(path.c_str());
     }
 }
@@ -82,6 +121,15 @@ ZipFailure createFailure(const fs::path& archive, int errorNumber)
 {
     return ZipFailure(ExitCode::CreateFailed,
                       "cannot create " + quoted(archive) + ": " + std::strerror(errorNumber));
+}
+
+void syncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -96,34 +144,37 @@ void installSignalCleanup()
     action.sa_handler = removeAndDie;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    for (const int signal : TerminationSignals)
         ::sigaction(signal, &action, nullptr);
 }
 
-PendingArchive::PendingArchive(const fs::path& archive) : m_archive(archive)
+PendingArchive::PendingArchive(const fs::path& archive, unsigned serial) : m_archive(archive)
 {
     struct stat existing
     {
     };
     if (::stat(archive.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
         throw createFailure(archive, EISDIR);
-    removeStaleTemporaries(archive);
-    m_temporary = folderOf(archive) / (prefixFor(archive) + std::to_string(::getpid()) + Suffix);
-    if (m_temporary.native().size() >= sizeof g_pathForSignals)
+    if (serial == 0)
+        removeStaleTemporaries(archive);
+    const std::string owner =
+        std::to_string(::getpid()) + (serial == 0 ? "" : "-" + std::to_string(serial));
+    m_temporary = folderOf(archive) / (prefixFor(archive) + owner + Suffix);
+    if (m_temporary.native().size() >= PATH_MAX)
         throw createFailure(archive, ENAMETOOLONG);
-    std::strcpy(g_pathForSignals, m_temporary.c_str());
 
     ::unlink(m_temporary.c_str()); // a leftover of a dead process that had our number
     const int fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         throw createFailure(archive, errno);
-    g_armed = 1;
+    m_slot = armedSlot(m_temporary);
     ::flock(fd, LOCK_EX | LOCK_NB);
     m_stream = ::fdopen(fd, "w+b");
     if (!m_stream) {
         const int error = errno;
         ::close(fd);
-        discard();
+        m_slot->armed = 0;
+        ::unlink(m_temporary.c_str());
         throw createFailure(archive, error);
     }
     std::setvbuf(m_stream, nullptr, _IOFBF, StreamBufferSize);
@@ -133,18 +184,20 @@ PendingArchive::~PendingArchive()
 {
     if (m_stream)
         std::fclose(m_stream);
-    discard();
+    if (m_slot && m_slot->armed) {
+        m_slot->armed = 0;
+        ::unlink(m_temporary.c_str());
+    }
 }
 
-void PendingArchive::discard()
+void PendingArchive::restart()
 {
-    if (!g_armed)
-        return;
-    g_armed = 0;
-    ::unlink(m_temporary.c_str());
+    if (std::fflush(m_stream) != 0 || ::ftruncate(::fileno(m_stream), 0) != 0)
+        throw writeFailure(m_archive, errno);
+    std::rewind(m_stream);
 }
 
-void PendingArchive::commit()
+void PendingArchive::finish()
 {
     FILE* stream = m_stream;
     m_stream = nullptr;
@@ -153,19 +206,41 @@ void PendingArchive::commit()
         error = errno;
     if (std::fclose(stream) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(m_temporary.c_str(), m_archive.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        discard();
+    if (error != 0)
         throw writeFailure(m_archive, error);
+}
+
+void publishArchives(std::vector<std::unique_ptr<PendingArchive>>& archives,
+                     const std::vector<fs::path>& names)
+{
+    // Signals wait until every name is given or taken back; only this thread runs now.
+    const sigset_t signals = terminationSignals();
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+    size_t published = 0;
+    int error = 0;
+    for (; published < archives.size(); ++published) {
+        PendingArchive& archive = *archives[published];
+        if (::rename(archive.m_temporary.c_str(), names[published].c_str()) != 0) {
+            error = errno;
+            break;
+        }
+        archive.m_slot->armed = 0;
     }
-    g_armed = 0;
-    // The new name must reach the disk too.
-    const int folder = ::open(folderOf(m_archive).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    if (error == 0 && !archives.empty())
+        syncFolder(folderOf(names.front()));
+    sigset_t pending;
+    sigpending(&pending);
+    bool terminating = false;
+    for (const int signal : TerminationSignals)
+        terminating = terminating || sigismember(&pending, signal);
+    if (error != 0 || terminating) {
+        for (size_t i = 0; i < published; ++i)
+            ::unlink(names[i].c_str());
     }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); // a pending signal ends the run here
+    if (error != 0)
+        throw writeFailure(names[published], error);
 }
 
 } // namespace ziptool
