@@ -7,6 +7,7 @@
 #include "tst_mail.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,7 +19,6 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
-#include <QUrl>
 
 namespace {
 using Answer = Dialogs::Answer;
@@ -82,9 +82,10 @@ QList<Composed> composedMessages(ComposeWindow& w)
                 entry.toObject()["content"].toString().toLatin1();
         messages << composed;
     }
-    // The drafts folder names files by time; the order of composing is the bar's.
-    std::stable_sort(messages.begin(), messages.end(),
-                     [](const Composed& a, const Composed& b) { return a.to < b.to; });
+    // By recipient, then by part.
+    std::sort(messages.begin(), messages.end(), [](const Composed& a, const Composed& b) {
+        return std::tie(a.to, a.subject) < std::tie(b.to, b.subject);
+    });
     return messages;
 }
 
@@ -216,8 +217,9 @@ void SplitRunTest::everyProgramGetsItsPart()
     const QString calls = w.services.tempPath("calls");
     QDir().mkpath(calls);
     StandInPath path(w.services.tempPath("bin"));
-    path.addScript(client, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(mktemp -p '" +
-                               QFile::encodeName(calls) + "')\"\n");
+    // Each call's arguments appear whole in a file of their own.
+    path.addScript(client, "#!/bin/sh\ncd '" + QFile::encodeName(calls) +
+                               "'\nprintf '%s\\n' \"$@\" > .$$\nmv .$$ call.$$\n");
     // Staged copies go to the user's data folder: one of the test's own.
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
@@ -229,15 +231,28 @@ void SplitRunTest::everyProgramGetsItsPart()
 
     verifyAllShown(w);
     QTRY_COMPARE(QDir(calls).entryList(QDir::Files).size(), 3);
+    // The staged copies, each named on exactly one command line (in the form each
+    // program takes: a file URL, percent-encoded once more inside a compose field).
     QStringList staged;
-    static const QRegularExpression url("file://[^,&\\s]+");
+    QDirIterator stagedFiles(w.services.tempPath("data"), {"*.zip"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+    while (stagedFiles.hasNext())
+        staged << stagedFiles.next();
+    QCOMPARE(staged.size(), 3);
+    QSet<QString> named;
     for (const QFileInfo& call : QDir(calls).entryInfoList(QDir::Files)) {
         QFile recorded(call.filePath());
         QVERIFY(recorded.open(QIODevice::ReadOnly));
-        const auto match = url.match(QString::fromUtf8(recorded.readAll()));
-        QVERIFY(match.hasMatch());
-        staged << QUrl::fromPercentEncoding(match.captured().toUtf8()).mid(7);
+        const QByteArray once = QByteArray::fromPercentEncoding(recorded.readAll());
+        const QString text = QString::fromUtf8(once + QByteArray::fromPercentEncoding(once));
+        const auto mentioned =
+            std::ranges::count_if(staged, [&](const QString& copy) { return text.contains(copy); });
+        QCOMPARE(mentioned, 1);
+        for (const QString& copy : staged)
+            if (text.contains(copy))
+                named << copy;
     }
+    QCOMPARE(named.size(), 3);
     staged.sort(); // the staging folders are named by time
     QSet<QString> entries;
     const QList<QStringList> names = zipEntryNames(staged);
