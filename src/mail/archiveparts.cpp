@@ -49,6 +49,13 @@ QString ArchiveParts::partSuffix(int part) const
     return QStringLiteral(" (part %1 of %2)").arg(part).arg(count());
 }
 
+QString ArchiveParts::partCaption(int part) const
+{
+    if (!isSplit())
+        return QString();
+    return QStringLiteral(", part %1 of %2").arg(part).arg(count());
+}
+
 QString ArchiveParts::firstFileName(int part) const
 {
     unzFile archive = unzOpen64(QFile::encodeName(path(part)).constData());

@@ -25,8 +25,10 @@ public:
     // that each part beyond the first adds.
     qint64 wholeSize() const;
 
-    // " (part 2 of 3)" for a split run, "" otherwise.
+    // " (part 2 of 3)" for a split run, "" otherwise: for subjects.
     QString partSuffix(int part) const;
+    // ", part 2 of 3" for a split run, "" otherwise: for the bar's caption.
+    QString partCaption(int part) const;
 
     // The name of the first file stored in the part, or "" when it holds none or
     // cannot be read.

@@ -113,8 +113,7 @@ double WaitingValue(int k, int startValue, int itemCount)
 ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
                       std::optional<int> windowStyle, ProgressBar* bar, const QString& baseCaption,
                       int startValue, int itemCount, std::chrono::milliseconds passInterval,
-                      const std::function<bool()>& stopRequested,
-                      const QByteArray& standardInput)
+                      const std::function<bool()>& stopRequested, const QByteArray& standardInput)
 {
     ValidWindowStyle(windowStyle);
     ProgramRun run;

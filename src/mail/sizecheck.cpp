@@ -1,6 +1,8 @@
 #include "sizecheck.h"
 
 #include "archiveparts.h"
+#include "archiver.h"
+#include "runsnapshot.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +13,18 @@ SizeCheck::SizeCheck(qint64 limitBytes, MessageSize::Texts texts)
     if (isOn())
         m_largestArchive = std::max<qint64>(
             MessageSize::largestAttachment(m_limitBytes, MessageSize::overhead(m_texts)), 1);
+}
+
+SizeCheck SizeCheck::forRun(qint64 limitBytes, const RunSnapshot& snapshot)
+{
+    MessageSize::Texts texts{snapshot.subject, snapshot.body, {}, {}};
+    for (const QString& recipient : snapshot.recipients) {
+        if (recipient.size() > texts.longestRecipient.size())
+            texts.longestRecipient = recipient;
+    }
+    const QString name = Archiver::ArchiveName;
+    texts.attachmentName = name.chopped(4) + QStringLiteral(" (part 999 of 999)") + name.right(4);
+    return SizeCheck(limitBytes, texts);
 }
 
 bool SizeCheck::needsQuestion(const ArchiveParts& made) const
@@ -36,4 +50,11 @@ RunQuestions::SizeFacts SizeCheck::facts(const ArchiveParts& made) const
     }
     facts.largestPartMessageBytes = MessageSize::estimate(m_texts, largestPart);
     return facts;
+}
+
+RunQuestions::SizeChoice SizeCheck::ask(Dialogs& dialogs, const ArchiveParts& made) const
+{
+    if (!needsQuestion(made))
+        return RunQuestions::SizeChoice::Split;
+    return RunQuestions::askAboutSize(dialogs, facts(made));
 }

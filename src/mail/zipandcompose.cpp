@@ -144,18 +144,6 @@ bool packFiles(Procedure& p, Form1& form, Services& s, const QString& archivePat
     return true;
 }
 
-// The texts whose encoded size every message of the run carries.
-MessageSize::Texts messageTexts(const RunSnapshot& snapshot)
-{
-    MessageSize::Texts texts{snapshot.subject, snapshot.body, {}, {}};
-    for (const QString& recipient : snapshot.recipients) {
-        if (recipient.size() > texts.longestRecipient.size())
-            texts.longestRecipient = recipient;
-    }
-    const QString name = Archiver::ArchiveName;
-    texts.attachmentName = name.chopped(4) + QStringLiteral(" (part 999 of 999)") + name.right(4);
-    return texts;
-}
 } // namespace
 
 void PushButton2_Click(Form1& form, Services& s)
@@ -206,7 +194,7 @@ void PushButton2_Click(Form1& form, Services& s)
     }
     SizeCheck sizeCheck;
     p.run(133, [&] {
-        sizeCheck = SizeCheck(MailSettings::messageLimitBytes(*s.settings), messageTexts(snapshot));
+        sizeCheck = SizeCheck::forRun(MailSettings::messageLimitBytes(*s.settings), snapshot);
     });
     ArchiveParts parts;
     if (!packFiles(p, form, s, archivePath, files, sizeCheck.largestArchive(), parts, runFolder,
@@ -214,13 +202,7 @@ void PushButton2_Click(Form1& form, Services& s)
         return;
     using RunQuestions::SizeChoice;
     const auto choice = p.value<SizeChoice>(
-        139,
-        [&] {
-            if (!sizeCheck.needsQuestion(parts))
-                return SizeChoice::Split;
-            return RunQuestions::askAboutSize(*s.dialogs, sizeCheck.facts(parts));
-        },
-        SizeChoice::Cancel);
+        139, [&] { return sizeCheck.ask(*s.dialogs, parts); }, SizeChoice::Cancel);
     if (choice == SizeChoice::Cancel) {
         endWithoutComposing(p, form, runFolder, current);
         return;
@@ -253,11 +235,9 @@ void PushButton2_Click(Form1& form, Services& s)
                     static_cast<int>(static_cast<long long>(message) * 100 / messages));
             });
             p.run(146, [&] {
-                const QString partName =
-                    parts.isSplit() ? QStringLiteral(", part %1 of %2").arg(part).arg(parts.count())
-                                    : QString();
                 form.progressBar1()->setBarText(QStringLiteral("Processing: ") +
-                                                Main::FileNamePart(recipient) + partName);
+                                                Main::FileNamePart(recipient) +
+                                                parts.partCaption(part));
             });
             p.run(148, [] { QCoreApplication::processEvents(); });
             if (CurrentRun::stopRequested())

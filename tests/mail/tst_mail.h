@@ -55,7 +55,9 @@ private slots:
     void sizeQuestion();
     void everyProgramGetsItsPart_data();
     void everyProgramGetsItsPart();
+    void fileTooLargeAloneIsNamed_data();
     void fileTooLargeAloneIsNamed();
+    void archiverOutputNamesOnlyArchivesBeside();
     void manyMessagesQuestion_data();
     void manyMessagesQuestion();
     void failuresLeaveNoPart_data();

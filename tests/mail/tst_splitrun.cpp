@@ -1,9 +1,11 @@
+#include "archiveparts.h"
 #include "composewindow.h"
 #include "listview.h"
 #include "mailfixture.h"
 #include "messagesize.h"
 #include "procedure.h"
 #include "progressbar.h"
+#include "runandwait.h"
 #include "tst_mail.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -267,10 +270,25 @@ void SplitRunTest::everyProgramGetsItsPart()
     QCOMPARE(w.leftBehind(), QStringList());
 }
 
+void SplitRunTest::fileTooLargeAloneIsNamed_data()
+{
+    QTest::addColumn<bool>("withSmallFile");
+    QTest::addColumn<QString>("yesText");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("beside a small file")
+        << true << "Yes: split the files into 2 archives, one message per part." << 2;
+    QTest::newRow("alone in the list")
+        << false << "Yes: splitting cannot make it smaller; the archive goes as it is." << 1;
+}
+
 void SplitRunTest::fileTooLargeAloneIsNamed()
 {
+    QFETCH(bool, withSmallFile);
+    QFETCH(QString, yesText);
+    QFETCH(int, messages);
     ComposeWindow w;
-    w.addFile(QStringLiteral("small.txt"), "small");
+    if (withSmallFile)
+        w.addFile(QStringLiteral("small.txt"), "small");
     w.addFile(QStringLiteral("huge video.bin"), randomBytes(60000, 7));
     addRecipients(w, {"ann@example.org"});
     w.setMailSetting(Limit, SmallLimit);
@@ -281,12 +299,43 @@ void SplitRunTest::fileTooLargeAloneIsNamed()
 
     verifyAllShown(w);
     const QString question = w.services.dialogs.shown().at(0).text;
-    QVERIFY2(question.contains("The file \"huge video.bin\" alone cannot fit"),
+    QVERIFY2(question.contains("The file \"huge video.bin\" alone cannot fit: its message will "
+                               "be about 9"),
              qPrintable(question));
-    QVERIFY2(question.contains("into 2 archives"), qPrintable(question));
-    const QList<Composed> messages = composedMessages(w);
-    QCOMPARE(messages.size(), 2);
+    QVERIFY2(question.contains(yesText), qPrintable(question));
+    QCOMPARE(composedMessages(w).size(), messages);
     QCOMPARE(w.leftBehind(), QStringList());
+}
+
+void SplitRunTest::archiverOutputNamesOnlyArchivesBeside()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("run");
+    QDir().mkpath(folder);
+    const QString whole = folder + "/Files.zip";
+    const QString first = folder + "/Files (part 1 of 2).zip";
+    const QString second = folder + "/Files (part 2 of 2).zip";
+    const QString elsewhere = root.filePath("precious.txt");
+    for (const QString& file : {first, second, elsewhere})
+        writeFile(file, "x");
+    ProgramRun run;
+    run.standardOutput = QFile::encodeName(first) + "\r\n" + QFile::encodeName(elsewhere) + "\n" +
+                         QFile::encodeName(folder + "/missing.zip") + "\n" +
+                         QFile::encodeName(second) + "\n" + QFile::encodeName(first) + "\n";
+
+    ArchiveParts parts = ArchiveParts::fromRun(run, whole);
+
+    QCOMPARE(parts.count(), 2);
+    QCOMPARE(parts.path(1), first);
+    QCOMPARE(parts.path(2), second);
+    QCOMPARE(parts.partSuffix(2), QStringLiteral(" (part 2 of 2)"));
+    parts.removeAll();
+    QVERIFY(!QFile::exists(first) && !QFile::exists(second));
+    QVERIFY2(QFile::exists(elsewhere), "a path outside the run's folder was taken");
+    // Without such lines, the whole archive when it is there.
+    writeFile(whole, "x");
+    QCOMPARE(ArchiveParts::fromRun(ProgramRun(), whole).path(1), whole);
+    QVERIFY(ArchiveParts::fromRun(run, folder + "/none.zip").isEmpty());
 }
 
 void SplitRunTest::manyMessagesQuestion_data()
