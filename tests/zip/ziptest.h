@@ -22,6 +22,7 @@ private slots:
     // failures.cpp
     void failureLeavesNothing_data();
     void failureLeavesNothing();
+    void terminatedRunLeavesNothing_data();
     void terminatedRunLeavesNothing();
     void staleTemporaryIsRemoved();
 
@@ -51,8 +52,10 @@ private slots:
 
 private:
     QString path(const QString& relative) const;
-    // Starts zip on a large input and waits until its temporary file is there.
-    bool startLongRun(class QProcess& zip, const QString& archive);
+    // Starts zip on a large input (after the files given) and waits until its temporary
+    // file is there.
+    bool startLongRun(class QProcess& zip, const QString& archive, const QStringList& options = {},
+                      const QStringList& files = {});
 
     std::unique_ptr<QTemporaryDir> m_folder;
 };
