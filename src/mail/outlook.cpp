@@ -7,6 +7,8 @@
 #include "programlifetime.h"
 #include "services.h"
 
+#include <QStringList>
+
 bool OutlookAvailable(MailComponent* mail)
 {
     if (!mail)

@@ -1,5 +1,6 @@
 #include "runandwait.h"
 
+#include "childprocess.h"
 #include "failure.h"
 #include "progressbar.h"
 
@@ -122,6 +123,7 @@ ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
     process.setArguments(arguments);
     if (standardInput.isEmpty())
         process.setStandardInputFile(QProcess::nullDevice());
+    ChildProcess::endWithParent(process);
     process.start();
     if (!process.waitForStarted()) {
         run.startError = systemReason(process.errorString());

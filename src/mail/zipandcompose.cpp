@@ -43,18 +43,34 @@ template <class T> T& object(const std::unique_ptr<T>& pointer)
     return *pointer;
 }
 
-// A step of one recipient's message: its failure names the recipient.
-template <class Step> auto forRecipient(const QString& recipient, Step&& step)
+// The steps of one recipient's message: a failure names the recipient, and the first
+// failure is the reason the closing message gives.
+class RecipientSteps
 {
-    return [&recipient, &step] {
-        try {
-            step();
-        } catch (const Failure& failure) {
-            throw Failure(QStringLiteral("For %1: %2").arg(recipient, failure.description()),
-                          failure.number());
-        }
-    };
-}
+public:
+    RecipientSteps(Procedure& p, const QString& recipient) : m_p(p), m_recipient(recipient) {}
+
+    template <class Step> void run(int line, Step&& step)
+    {
+        const int failuresBefore = m_p.failures();
+        m_p.run(line, [&] {
+            try {
+                step();
+            } catch (const Failure& failure) {
+                throw Failure(QStringLiteral("For %1: %2").arg(m_recipient, failure.description()),
+                              failure.number());
+            }
+        });
+        if (m_firstFailure.isEmpty() && m_p.failures() > failuresBefore)
+            m_firstFailure = m_p.lastFailure();
+    }
+    const QString& firstFailure() const { return m_firstFailure; }
+
+private:
+    Procedure& m_p;
+    const QString& m_recipient;
+    QString m_firstFailure;
+};
 
 // One message, named by label in failures. The application object stays from the
 // previous message when its creation fails; the item never does, so a failed
@@ -65,34 +81,29 @@ void composeOne(Procedure& p, Services& s, const RunSnapshot& snapshot, const QS
                 RunReport& report)
 {
     const QString label = recipient + parts.partSuffix(part);
-    const int failuresBefore = p.failures();
+    RecipientSteps steps(p, label);
     std::unique_ptr<MailItem> item;
     bool attached = false;
     bool displayed = false;
-    p.run(152, forRecipient(label, [&] { application = s.mail->createApplication(); }));
-    p.run(154, forRecipient(label, [&] {
-              item = object(application).CreateItem(MailApplication::MailItemType);
-          }));
-    p.run(156, forRecipient(label, [&] {
-              object(item).setSubject(snapshot.subject + parts.partSuffix(part));
-          }));
-    p.run(158, forRecipient(label, [&] { object(item).setTo(recipient); }));
-    p.run(160, forRecipient(label, [&] { object(item).setBody(snapshot.body); }));
-    p.run(162, forRecipient(label, [&] {
-              object(item).Attachments().Add(parts.path(part), MailAttachments::ByValue);
-              attached = true;
-          }));
+    steps.run(152, [&] { application = s.mail->createApplication(); });
+    steps.run(154, [&] { item = object(application).CreateItem(MailApplication::MailItemType); });
+    steps.run(156, [&] { object(item).setSubject(snapshot.subject + parts.partSuffix(part)); });
+    steps.run(158, [&] { object(item).setTo(recipient); });
+    steps.run(160, [&] { object(item).setBody(snapshot.body); });
+    steps.run(162, [&] {
+        object(item).Attachments().Add(parts.path(part), MailAttachments::ByValue);
+        attached = true;
+    });
     if (attached) {
-        p.run(164, forRecipient(label, [&] {
-                  object(item).Display();
-                  displayed = true;
-              }));
+        steps.run(164, [&] {
+            object(item).Display();
+            displayed = true;
+        });
     }
-    const QString failure = p.failures() > failuresBefore ? p.lastFailure() : QString();
     if (displayed)
-        report.made(label, failure);
+        report.made(label, steps.firstFailure());
     else
-        report.notMade(label, failure);
+        report.notMade(label, steps.firstFailure());
 }
 
 // A run that ends before composing: its folder goes with everything in it, the bar

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 QString installArchiver(const QString& appFolder)
 {
@@ -52,6 +54,35 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+TmpfsMount::TmpfsMount(const QString& folder, const QByteArray& size) : m_folder(folder)
+{
+    QDir().mkpath(folder);
+    m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                        ("size=" + size).constData()) == 0;
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+bool TmpfsMount::makeReadOnly()
+{
+    return ::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr,
+                   MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+void TmpfsMount::fill(qint64 left)
+{
+    struct statvfs space = {};
+    ::statvfs(QFile::encodeName(m_folder).constData(), &space);
+    const qint64 free = qint64(space.f_bavail) * qint64(space.f_frsize);
+    QFile filler(m_folder + QStringLiteral("/filler"));
+    if (filler.open(QIODevice::WriteOnly) && free > left)
+        filler.write(QByteArray(free - left, 'x'));
 }
 
 StandInPath::StandInPath(const QString& folder) : m_folder(folder), m_oldPath(qgetenv("PATH"))

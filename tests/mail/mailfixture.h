@@ -22,6 +22,23 @@ QStringList messageFiles(const QString& folder);
 
 void writeFile(const QString& path, const QByteArray& content);
 
+// A small tmpfs mounted at a new folder for the lifetime of the object (the tests run
+// as root); isMounted() is false where the system does not allow it.
+class TmpfsMount
+{
+public:
+    TmpfsMount(const QString& folder, const QByteArray& size);
+    ~TmpfsMount();
+    bool isMounted() const { return m_mounted; }
+    bool makeReadOnly();
+    // Fills the file system but for about `left` bytes.
+    void fill(qint64 left = 0);
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
 // A folder put first on PATH for the lifetime of the object; stand-in programs placed
 // in it record the arguments they receive, one per file, NUL-separated.
 class StandInPath

@@ -5,7 +5,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsSet(UnreadableFileTest::OnlyVariable))
         return runTests<UnreadableFileTest>(argc, argv);
-    return runTests<RunAndWaitTest, ZipAndComposeTest, RunTest, SplitRunTest, MessageSizeTest,
-                    DraftMessageTest, CommandLineClientTest, OutlookCheckTest, UnreadableFileTest>(
-        argc, argv);
+    return runTests<RunAndWaitTest, ZipAndComposeTest, RunTest, NothingHalfMadeTest, SplitRunTest,
+                    MessageSizeTest, DraftMessageTest, CommandLineClientTest, OutlookCheckTest,
+                    UnreadableFileTest>(argc, argv);
 }

@@ -80,6 +80,20 @@ private slots:
     void sizesInWords();
 };
 
+// Nothing half-written is left under a message's name, and nothing is left over.
+class NothingHalfMadeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void draftsFolderFails_data();
+    void draftsFolderFails();
+    void fullTemporaryFolderChangesNothing();
+    void abandonedFilesAreRemovedAtStart();
+    void runSharesOneStagedCopy();
+    void sharedCopyKinds_data();
+    void sharedCopyKinds();
+};
+
 class DraftMessageTest : public QObject
 {
     Q_OBJECT

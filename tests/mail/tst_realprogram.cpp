@@ -2,9 +2,12 @@
 
 #include "form1.h"
 #include "mailfixture.h"
+#include "scramble.h"
 #include "testservices.h"
 
+#include <csignal>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <sys/mount.h>
 
 namespace {
 const QString Title = QStringLiteral("Parcelwick");
@@ -257,4 +261,304 @@ void RealProgramTest::partsToDraftsFolder()
         QCOMPARE(entriesOf[to], names);
     }
     QCOMPARE(QDir(run.appFolder()).entryList({"*.zip"}, QDir::Files), QStringList());
+    QCOMPARE(runFolders(run.appFolder()), QStringList());
+}
+
+namespace {
+// One running copy of the program, its windows found by its process id.
+class Instance
+{
+public:
+    Instance(const QString& program, const QProcessEnvironment& environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {});
+    }
+    ~Instance()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QStringList windows() const
+    {
+        return xdotool({"search", "--all", "--onlyvisible", "--pid",
+                        QString::number(m_process.processId()), "--name", "^" + Title + "$"})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool waitForWindows(int count, int timeoutMs = 30000) const
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            if (windows().size() == count)
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    // Waits for the main window and puts it at x, so that windows do not overlap.
+    bool showAt(int x)
+    {
+        if (!waitForWindows(1))
+            return false;
+        m_window = windows().at(0);
+        xdotool({"windowmove", "--sync", m_window, QString::number(x), "0"});
+        return true;
+    }
+    void click(int button) { clickButton(m_window, button); }
+    // Answers this instance's open dialog with a key, giving the dialog the keyboard
+    // first (another instance's dialog may have it).
+    bool answer(const QString& key)
+    {
+        if (!waitForWindows(2))
+            return false;
+        QTest::qWait(300);
+        QStringList dialogs = windows();
+        dialogs.removeAll(m_window);
+        if (dialogs.size() != 1)
+            return false;
+        xdotool({"windowfocus", "--sync", dialogs.at(0)});
+        xdotool({"key", key});
+        return waitForWindows(1);
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_window;
+};
+
+// A user of the program: own settings, recipients and files (recorded as the sample
+// files, so that "Load Sample/Example Files" lists them), sharing the drafts folder.
+struct User
+{
+    QString name;
+    QStringList recipients;
+    QStringList files;
+};
+
+QProcessEnvironment environmentFor(const QString& root, const User& user)
+{
+    const QString home = root + "/" + user.name;
+    {
+        QSettings settings(home + "/config/Quorvane/Quorvane.conf", QSettings::IniFormat);
+        settings.setValue("Parcelwick/Emails",
+                          user.recipients.join("|MySeparator|") + "|MySeparator|");
+        settings.setValue("Parcelwick/Subject", "From " + user.name);
+        settings.setValue("Parcelwick/Snapshot", ScrambleText(user.files.join('|'), "fernmoss"));
+        settings.setValue("Mail/Client", "drafts");
+        settings.setValue("Mail/DraftsFolder", root + "/drafts");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/config");
+    environment.insert("XDG_DATA_HOME", home + "/data");
+    environment.insert("XDG_CACHE_HOME", root + "/cache"); // one cache folder for both
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    return environment;
+}
+
+// The application folder with an archiver that waits before it packs.
+bool makeSlowAppFolder(const QString& appFolder, int seconds)
+{
+    if (!copyTree(qEnvironmentVariable("PARCELWICK_APP_DIR"), appFolder) ||
+        installArchiver(appFolder).isEmpty() ||
+        !QFile::rename(appFolder + "/zip", appFolder + "/zip.real"))
+        return false;
+    StandInPath::writeProgram(appFolder + "/zip",
+                              QString("#!/bin/sh\nsleep %1\nexec \"$(dirname \"$0\")/zip.real\" "
+                                      "\"$@\"\n")
+                                  .arg(seconds)
+                                  .toUtf8());
+    return true;
+}
+
+QStringList makeFiles(const QString& folder, const QStringList& names, int size = 0)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << folder + "/" + name;
+        QByteArray content = name.toUtf8() + " of " + folder.toUtf8();
+        if (size > 0) {
+            content.resize(size);
+            QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(content.data()), size / 4);
+        }
+        writeFile(paths.last(), content);
+    }
+    return paths;
+}
+
+// To and the archive's entry names of every message file in folder.
+QMap<QString, QStringList> entriesByRecipient(const QString& folder)
+{
+    QMap<QString, QStringList> entries;
+    for (const QJsonValue& value : readMessages(messageFiles(folder))) {
+        const QJsonObject message = value.toObject();
+        QStringList names;
+        const QJsonValue zip = message["attachments"].toArray().at(0).toObject()["zipEntries"];
+        for (const QJsonValue& entry : zip.toArray())
+            names << entry.toObject()["name"].toString();
+        if (zip.isNull())
+            names << "<not a zip>";
+        entries[message["to"].toString()] = names;
+    }
+    return entries;
+}
+
+QStringList fileNames(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+// A read-only view of folder at view (a bind mount), for the life of the object.
+struct ReadOnlyView
+{
+    ReadOnlyView(const QString& folder, const QString& view) : path(view)
+    {
+        QDir().mkpath(view);
+        const QByteArray target = QFile::encodeName(view);
+        mounted = ::mount(QFile::encodeName(folder).constData(), target.constData(), nullptr,
+                          MS_BIND, nullptr) == 0;
+        if (mounted && ::mount(nullptr, target.constData(), nullptr,
+                               MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            ::umount2(target.constData(), MNT_DETACH);
+            mounted = false;
+        }
+    }
+    ~ReadOnlyView()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+    QString path;
+    bool mounted = false;
+};
+} // namespace
+
+void RealProgramTest::twoInstancesAtOnce_data()
+{
+    QTest::addColumn<bool>("inCache");
+    QTest::newRow("same application folder") << false;
+    QTest::newRow("same cache folder") << true;
+}
+
+void RealProgramTest::twoInstancesAtOnce()
+{
+    QFETCH(bool, inCache);
+    QTemporaryDir root;
+    const QString appFolder = root.filePath("app");
+    QVERIFY(makeSlowAppFolder(appFolder, 2));
+    QString program = appFolder + "/parcelwick";
+    std::unique_ptr<ReadOnlyView> readOnly;
+    if (inCache) {
+        readOnly = std::make_unique<ReadOnlyView>(appFolder, root.filePath("app-ro"));
+        if (!readOnly->mounted)
+            QSKIP("A read-only view of the application folder cannot be mounted here");
+        program = readOnly->path + "/parcelwick";
+    }
+    const QString runPlace = inCache ? root.filePath("cache/Parcelwick/parcelwick") : appFolder;
+    const User alice{"alice",
+                     {"a1@a.example", "a2@a.example", "a3@a.example"},
+                     makeFiles(root.filePath("alice-files"), {"alpha.txt", "alpha-2.txt"})};
+    const User bob{"bob", {"b1@b.example"}, makeFiles(root.filePath("bob-files"), {"beta.txt"})};
+    StandInPath path(root.filePath("bin"));
+    path.addScript("xdg-open", "#!/bin/sh\nexit 0\n");
+
+    Instance first(program, environmentFor(root.path(), alice));
+    QVERIFY2(first.showAt(0), "the first window did not come up");
+    Instance second(program, environmentFor(root.path(), bob));
+    QVERIFY2(second.showAt(640), "the second window did not come up");
+    for (Instance* instance : {&first, &second}) {
+        instance->click(11); // Load Sample/Example Files: the user's own files
+        QVERIFY2(instance->answer("Escape"), "no question about the sample folder");
+    }
+    first.click(2);
+    second.click(2);
+
+    // Both runs work at once, each in a folder of its own.
+    QTRY_COMPARE_WITH_TIMEOUT(runFolders(runPlace).size(), 2, 10000);
+    if (inCache)
+        QVERIFY(runFolders(appFolder).isEmpty());
+    // Each says "Done." when its messages are made.
+    QVERIFY2(first.answer("Return"), "the first run did not end");
+    QVERIFY2(second.answer("Return"), "the second run did not end");
+    QTRY_COMPARE_WITH_TIMEOUT(messageFiles(root.filePath("drafts")).size(), 4, 10000);
+
+    QMap<QString, QStringList> expected;
+    for (const User& user : {alice, bob}) {
+        for (const QString& recipient : user.recipients)
+            expected[recipient] = fileNames(user.files);
+    }
+    QCOMPARE(entriesByRecipient(root.filePath("drafts")), expected);
+    QCOMPARE(first.windows().size(), 1);
+    QCOMPARE(second.windows().size(), 1);
+    QVERIFY(runFolders(runPlace).isEmpty());
+}
+
+void RealProgramTest::killedDuringRun_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("while archiving") << "archiving";
+    QTest::newRow("while writing a message") << "writing";
+    QTest::newRow("after a message") << "written";
+}
+
+void RealProgramTest::killedDuringRun()
+{
+    QFETCH(QString, moment);
+    QTemporaryDir root;
+    const QString appFolder = root.filePath("app");
+    const QString drafts = root.filePath("drafts");
+    QVERIFY(makeSlowAppFolder(appFolder, 1));
+    const User user{"carol",
+                    {"c1@c.example", "c2@c.example", "c3@c.example"},
+                    makeFiles(root.filePath("files"), {"big.bin"}, 30 << 20) +
+                        makeFiles(root.filePath("files"), {"small.txt"})};
+    const QProcessEnvironment environment = environmentFor(root.path(), user);
+    StandInPath path(root.filePath("bin"));
+    path.addScript("xdg-open", "#!/bin/sh\nexit 0\n");
+
+    {
+        Instance instance(appFolder + "/parcelwick", environment);
+        QVERIFY(instance.showAt(0));
+        instance.click(11);
+        QVERIFY(instance.answer("Escape"));
+        instance.click(2);
+        const auto reached = [&] {
+            if (moment == "archiving")
+                return !runFolders(appFolder).isEmpty();
+            if (moment == "writing")
+                return !QDir(drafts)
+                            .entryList({".parcelwick-draft-*"}, QDir::Files | QDir::Hidden)
+                            .isEmpty();
+            return !messageFiles(drafts).isEmpty();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!reached() && waited.elapsed() < 60000)
+            QTest::qWait(2);
+        QVERIFY2(reached(), "the run never got there");
+        ::kill(pid_t(instance.process().processId()), SIGKILL);
+        QVERIFY(instance.process().waitForFinished(10000));
+    }
+    QTest::qWait(500);
+    // Whatever carries a message's name is a whole message with its whole archive.
+    for (const QStringList& entries : entriesByRecipient(drafts))
+        QCOMPARE(entries, fileNames(user.files));
+
+    {
+        Instance next(appFolder + "/parcelwick", environment);
+        QVERIFY2(next.showAt(0), "the next start did not come up");
+    }
+    QCOMPARE(runFolders(appFolder), QStringList());
+    QCOMPARE(QDir(drafts).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")),
+             QStringList());
+    QSettings settings(root.filePath("carol/config/Quorvane/Quorvane.conf"), QSettings::IniFormat);
+    QCOMPARE(settings.status(), QSettings::NoError);
+    QCOMPARE(settings.value("Parcelwick/Emails").toString(),
+             user.recipients.join("|MySeparator|") + "|MySeparator|");
+    QCOMPARE(settings.value("Parcelwick/Subject").toString(), QString("From carol"));
 }

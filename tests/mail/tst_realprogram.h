@@ -9,4 +9,8 @@ class RealProgramTest : public QObject
 private slots:
     void samplesToDraftsFolder();
     void partsToDraftsFolder();
+    void twoInstancesAtOnce_data();
+    void twoInstancesAtOnce();
+    void killedDuringRun_data();
+    void killedDuringRun();
 };

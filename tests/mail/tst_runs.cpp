@@ -2,6 +2,7 @@
 #include "listview.h"
 #include "mailfixture.h"
 #include "runfolder.h"
+#include "runningwindow.h"
 #include "settings.h"
 #include "testservices.h"
 #include "tst_mail.h"
@@ -16,77 +17,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-namespace {
-const QStringList Recipients = {"ann@example.org", "bob@example.org", "cy@example.org"};
-
-// The real window with its real handlers over test services; the archiver beside the
-// program waits a while before it packs, so that the user can act during the run.
-struct RunningWindow
-{
-    RunningWindow()
-    {
-        ConnectHandlers(form, services.services());
-        const QString real = qEnvironmentVariable("PARCELWICK_APP_DIR") + "/zip";
-        StandInPath::writeProgram(services.appFolder() + "/zip",
-                                  "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile()) +
-                                      "'\nsleep 1\nexec '" + QFile::encodeName(real) +
-                                      "' \"$@\"\n");
-        QDir().mkpath(services.tempPath("files"));
-        for (const QString& name : {"one.txt", "two.txt"}) {
-            const QString path = services.tempPath("files/" + name);
-            writeFile(path, name.toUtf8() + " content");
-            form.listView1()->append(path);
-        }
-        for (const QString& address : Recipients)
-            form.listView2()->append(address);
-        form.text2()->setText("The subject");
-        form.text3()->setPlainText("The body");
-    }
-    QString pidFile() const { return services.tempPath("archiver.pid"); }
-    void start() { form.pushButton(2)->click(); }
-    // After the first message has been opened, or (atFirstMessage false) while the
-    // archiver runs.
-    void whenRunning(bool atFirstMessage, std::function<void()> action)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, atFirstMessage, action] {
-            const bool now =
-                atFirstMessage ? !services.desktop.opened.isEmpty() : QFile::exists(pidFile());
-            if (now) {
-                m_timer.stop();
-                action();
-            }
-        });
-        m_timer.start(10);
-    }
-    // What the messages hold: address, subject, body and the archive's entries.
-    QStringList messages() const
-    {
-        QStringList seen;
-        for (const QJsonValue& value : readMessages(messageFiles(services.draftsFolder()))) {
-            const QJsonObject message = value.toObject();
-            QStringList entries;
-            for (const QJsonValue& entry :
-                 message["attachments"].toArray().at(0).toObject()["zipEntries"].toArray())
-                entries << entry.toObject()["name"].toString();
-            seen << QStringList{message["to"].toString(), message["subject"].toString(),
-                                message["body"].toString(), entries.join('+')}
-                        .join(" | ");
-        }
-        return seen;
-    }
-    static QString expected(const QString& to)
-    {
-        return to + " | The subject | The body | one.txt+two.txt";
-    }
-
-    TestServices services;
-    Form1 form;
-
-private:
-    QTimer m_timer;
-};
-} // namespace
 
 void RunTest::runSendsWhatStartSaw_data()
 {

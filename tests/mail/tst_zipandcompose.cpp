@@ -214,14 +214,13 @@ void ZipAndComposeTest::failureAtEachCall_data()
     const QString madeWithError = "Messages made: 3 of 3.\n\nMade, but a step failed, for:\n"
                                   "For bob@example.org: Injected failure at %1";
     const QString notMade = "Messages made: 2 of 3.\n\nNot made for:\nFor bob@example.org: %1";
-    const QString noObject = "Object variable or With block variable not set";
     // A failed creation keeps the previous application object, which still works.
     QTest::newRow("152 create application")
         << 152 << QList<int>{152} << all << madeWithError.arg(152);
     // A failed CreateItem leaves no item: every later call of that recipient fails too,
     // and a message without its attachment is not displayed.
-    QTest::newRow("154 create item")
-        << 154 << QList<int>{154, 156, 158, 160, 162} << skipped << notMade.arg(noObject);
+    QTest::newRow("154 create item") << 154 << QList<int>{154, 156, 158, 160, 162} << skipped
+                                     << notMade.arg("Injected failure at 154");
     QTest::newRow("156 subject") << 156 << QList<int>{156} << all << madeWithError.arg(156);
     QTest::newRow("158 to") << 158 << QList<int>{158}
                             << QStringList{"ann@example.org", "", "cy@example.org"}

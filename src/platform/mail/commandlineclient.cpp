@@ -30,8 +30,13 @@ void CommandLineItem::Display()
     for (const Attachment& attachment : Attachments().files())
         staged << OutgoingFolder::stage(attachment.copyPath, attachment.displayName);
     const QStringList arguments = m_client.arguments(*this, staged);
-    if (!QProcess::startDetached(m_program, arguments))
+    for (const QString& copy : staged)
+        OutgoingFolder::handOver(copy);
+    if (!QProcess::startDetached(m_program, arguments)) {
+        for (const QString& copy : staged)
+            OutgoingFolder::takeBack(copy);
         throw Failure(QStringLiteral("%1 could not be started").arg(m_program));
+    }
 }
 
 QString percentEncoded(const QString& text)

@@ -2,7 +2,6 @@
 
 #include "failure.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,18 +13,11 @@ void MailAttachments::Add(const QString& source, int type)
     if (!info.isFile())
         throw Failure(QStringLiteral("Cannot attach %1: file not found").arg(source),
                       Failure::FileNotFound);
-    if (!m_folder) {
-        m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                   QStringLiteral("/parcelwick-item-XXXXXX"));
-        if (!m_folder->isValid())
-            throw Failure(QStringLiteral("Cannot attach %1: no room for a copy").arg(source));
-    }
-    // Each attachment gets its own subfolder, so equal names never meet.
-    const QString folder = m_folder->filePath(QString::number(m_files.size()));
-    const QString copy = folder + QLatin1Char('/') + info.fileName();
-    if (!QDir().mkpath(folder) || !QFile::copy(source, copy))
-        throw Failure(QStringLiteral("Cannot attach %1: the copy failed").arg(source));
-    m_files.push_back({info.fileName(), copy});
+    auto held = std::make_shared<QFile>(source);
+    if (!held->open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Cannot attach %1: %2").arg(source, held->errorString()));
+    const QString copy = QStringLiteral("/proc/self/fd/%1").arg(held->handle());
+    m_files.push_back({info.fileName(), copy, std::move(held)});
 }
 
 void MailApplication::requireMailItem(int itemType)

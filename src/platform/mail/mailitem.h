@@ -2,30 +2,34 @@
 
 #include <memory>
 #include <QString>
-#include <QTemporaryDir>
 #include <vector>
 
-// One attached file: the component's own copy, kept for as long as the item lives.
+class QFile;
+
+// One attached file: the component's own copy, kept for as long as the item lives. The
+// copy is the file held open: its data stay whole when the source is deleted or renamed
+// (files are replaced, never rewritten in place, by the archiver), no bytes are copied
+// and nothing is left on disk when the program ends, however it ends.
 struct Attachment
 {
     QString displayName; // the name the message shows, the source's file name
-    QString copyPath;    // where the component keeps its copy
+    QString copyPath;    // where the copy can be read: the held file's /proc/self/fd name
+    std::shared_ptr<QFile> held;
 };
 
-// The attachments of one mail item. Add copies the file at once, so the caller may
-// delete its source as soon as Add has returned.
+// The attachments of one mail item. Add takes the component's copy at once, so the
+// caller may delete its source as soon as Add has returned.
 class MailAttachments
 {
 public:
     // Attach by value: the component keeps its own copy of the file.
     static constexpr int ByValue = 1;
 
-    // Throws Failure when the type is not ByValue or the file cannot be copied.
+    // Throws Failure when the type is not ByValue or the file cannot be opened.
     void Add(const QString& source, int type);
     const std::vector<Attachment>& files() const { return m_files; }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
     std::vector<Attachment> m_files;
 };
 

@@ -3,6 +3,8 @@
 #include "failure.h"
 #include "mailitem.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gmime/gmime.h>
 #include <memory>
@@ -129,9 +131,13 @@ void WriteDraftMessage(const MailItem& item, int fd)
     g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
     Owned<GMimeStream> out(g_mime_stream_fs_new(fd));
     g_mime_stream_fs_set_owner(GMIME_STREAM_FS(out.get()), FALSE);
+    errno = 0;
     const bool written = g_mime_object_write_to_stream(head, options, out.get()) >= 0 &&
                          g_mime_stream_flush(out.get()) == 0;
+    const int error = errno;
     g_mime_format_options_free(options);
     if (!written)
-        throw Failure(QStringLiteral("The message could not be written"));
+        throw Failure(QStringLiteral("The message could not be written: %1")
+                          .arg(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                          : QStringLiteral("unknown reason")));
 }

@@ -1,33 +1,26 @@
 #include "draftsbackend.h"
 
 #include "desktop.h"
+#include "draftfile.h"
 #include "draftmessage.h"
 #include "failure.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <unistd.h>
+#include <QSet>
 
 namespace {
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Proves the folder writable by creating a file in it and removing it again.
+// Proves the folder writable by creating a file in it and removing it again. The first
+// time in a process, also removes what ended processes left half-written there.
 void requireWritableFolder(const QString& folder)
 {
     if (!QDir().mkpath(folder))
         throw Failure(QStringLiteral("Cannot create the drafts folder %1").arg(folder));
-    int fd = -1;
-    const QString probe = DraftsApplication::createUniqueFile(folder, &fd);
-    ::close(fd);
-    QFile::remove(probe);
+    static QSet<QString> cleared;
+    if (!cleared.contains(folder)) {
+        cleared.insert(folder);
+        DraftFile::removeAbandoned(folder);
+    }
+    DraftFile probe(folder);
 }
 } // namespace
 
@@ -43,44 +36,11 @@ std::unique_ptr<MailItem> DraftsApplication::CreateItem(int itemType)
     return std::make_unique<DraftsItem>(m_folder, m_desktop);
 }
 
-QString DraftsApplication::createUniqueFile(const QString& folder, int* fd)
-{
-    // The time names the file for the user; the counter and O_EXCL keep two
-    // messages of the same second, or of two running programs, apart.
-    static std::atomic<unsigned> counter{0};
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        const QString path =
-            QStringLiteral("%1/Parcelwick %2-%3.eml").arg(folder, stamp).arg(++counter);
-        *fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                     0644);
-        if (*fd >= 0)
-            return path;
-        if (errno != EEXIST)
-            throw Failure(QStringLiteral("Cannot write to the drafts folder %1: %2")
-                              .arg(folder, systemError(errno)));
-    }
-    throw Failure(
-        QStringLiteral("Cannot find a free file name in the drafts folder %1").arg(folder));
-}
-
 void DraftsItem::Display()
 {
-    int fd = -1;
-    const QString path = DraftsApplication::createUniqueFile(m_folder, &fd);
-    try {
-        WriteDraftMessage(*this, fd);
-    } catch (...) {
-        ::close(fd);
-        QFile::remove(path);
-        throw;
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        QFile::remove(path);
-        throw Failure(
-            QStringLiteral("The message could not be written: %1").arg(systemError(error)));
-    }
+    DraftFile file(m_folder);
+    WriteDraftMessage(*this, file.fd());
+    const QString path = file.complete();
     if (!m_desktop.open(path))
         throw Failure(
             QStringLiteral("The message was saved as %1, but no program opened it").arg(path));

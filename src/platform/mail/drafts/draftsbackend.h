@@ -13,10 +13,6 @@ public:
     DraftsApplication(const QString& folder, Desktop& desktop);
     std::unique_ptr<MailItem> CreateItem(int itemType) override;
 
-    // Creates a new, empty file in folder under a name no other message has, and
-    // gives its path and an open descriptor. Throws Failure.
-    static QString createUniqueFile(const QString& folder, int* fd);
-
 private:
     QString m_folder;
     Desktop& m_desktop;
@@ -26,7 +22,7 @@ class DraftsItem : public MailItem
 {
 public:
     DraftsItem(const QString& folder, Desktop& desktop) : m_folder(folder), m_desktop(desktop) {}
-    // Writes the message file, then asks the desktop to open it.
+    // Writes the message file (DraftFile), then asks the desktop to open it.
     void Display() override;
 
 private:
