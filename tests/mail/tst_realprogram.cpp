@@ -518,6 +518,9 @@ void RealProgramTest::killedDuringRun()
                     makeFiles(root.filePath("files"), {"big.bin"}, 30 << 20) +
                         makeFiles(root.filePath("files"), {"small.txt"})};
     const QProcessEnvironment environment = environmentFor(root.path(), user);
+    // Its messages are over the default size limit; no question stops the run here.
+    QSettings(root.filePath("carol/config/Quorvane/Quorvane.conf"), QSettings::IniFormat)
+        .setValue("Mail/MessageLimitMB", "0");
     StandInPath path(root.filePath("bin"));
     path.addScript("xdg-open", "#!/bin/sh\nexit 0\n");
 
