@@ -52,6 +52,9 @@ public:
 
     template <class Step> void run(int line, Step&& step)
     {
+        // The window closed during a box of this message: nothing more is composed.
+        if (CurrentRun::stopRequested())
+            return;
         const int failuresBefore = m_p.failures();
         m_p.run(line, [&] {
             try {
