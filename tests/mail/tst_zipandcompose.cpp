@@ -142,7 +142,7 @@ void ZipAndComposeTest::threeRecipientsEndToEnd()
                            entry.toObject()["content"].toString();
         QCOMPARE(entries,
                  QStringList({"notes and plans.txt=first file\n",
-                              "it's, \"quoted\".csv=second, file\n", "Grüße.md=# third\n"}));
+                              "it's, _quoted_.csv=second, file\n", "Grüße.md=# third\n"}));
     }
     QCOMPARE(addressed, recipients);
 }
