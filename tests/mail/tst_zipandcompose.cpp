@@ -140,9 +140,9 @@ void ZipAndComposeTest::threeRecipientsEndToEnd()
         for (const QJsonValue& entry : zip["zipEntries"].toArray())
             entries << entry.toObject()["name"].toString() + "=" +
                            entry.toObject()["content"].toString();
-        QCOMPARE(entries,
-                 QStringList({"notes and plans.txt=first file\n",
-                              "it's, _quoted_.csv=second, file\n", "Grüße.md=# third\n"}));
+        QCOMPARE(entries, QStringList({"notes and plans.txt=first file\n",
+                                       // Windows cannot unpack a name with quotes in it.
+                                       "it's, _quoted_.csv=second, file\n", "Grüße.md=# third\n"}));
     }
     QCOMPARE(addressed, recipients);
 }
