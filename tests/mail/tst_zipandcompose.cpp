@@ -94,7 +94,7 @@ void ZipAndComposeTest::threeRecipientsEndToEnd()
             entries << entry.toObject()["name"].toString() + "=" +
                            entry.toObject()["content"].toString();
         QCOMPARE(entries, QStringList({"notes and plans.txt=first file\n",
-                                       // Stored as Windows can unpack it.
+                                       // Windows cannot unpack a name with quotes in it.
                                        "it's, _quoted_.csv=second, file\n", "Grüße.md=# third\n"}));
     }
     QCOMPARE(addressed, recipients);
