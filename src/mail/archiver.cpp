@@ -1,9 +1,11 @@
 #include "archiver.h"
 
 #include "appfolder.h"
+#include "archiveparts.h"
 #include "runandwait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Archiver {
@@ -25,15 +27,32 @@ QString program()
     return AppFolder::file(ProgramName);
 }
 
+QStringList arguments(const QString& archivePath, qint64 maxArchiveBytes)
+{
+    QStringList list;
+    if (maxArchiveBytes > 0)
+        list << QStringLiteral("--max-size=%1").arg(maxArchiveBytes);
+    return list << QStringLiteral("--files0-from=-") << archivePath;
+}
+
+QByteArray fileList(const QStringList& files)
+{
+    QByteArray list;
+    for (const QString& file : files)
+        list += QFile::encodeName(file) + '\0';
+    return list;
+}
+
 std::optional<QString> failureMessage(const ProgramRun& run, const QString& program,
-                                      const QString& archivePath)
+                                      const QString& archivePath, const ArchiveParts& made)
 {
     if (!run.started) {
         if (!QFileInfo::exists(program))
             return cannotMake(QStringLiteral("the archiver %1 is missing beside the program.")
                                   .arg(QDir::toNativeSeparators(program)));
-        return cannotMake(QStringLiteral("the archiver %1 could not be started.")
-                              .arg(QDir::toNativeSeparators(program)));
+        const QString reason = run.startError.isEmpty() ? QString() : ": " + run.startError;
+        return cannotMake(QStringLiteral("the archiver %1 could not be started%2.")
+                              .arg(QDir::toNativeSeparators(program), reason));
     }
     if (run.crashed)
         return cannotMake(QStringLiteral("the archiver stopped unexpectedly."));
@@ -42,7 +61,7 @@ std::optional<QString> failureMessage(const ProgramRun& run, const QString& prog
             return cannotMake(run.lastErrorLine);
         return cannotMake(QStringLiteral("the archiver ended with code %1.").arg(run.result));
     }
-    if (!QFileInfo(archivePath).isFile())
+    if (made.isEmpty())
         return cannotMake(QStringLiteral("the archiver left no archive at %1.")
                               .arg(QDir::toNativeSeparators(archivePath)));
     return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,15 +28,28 @@ double roundHalfEven(double value)
     return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1;
 }
 
-// The system's error number for a start that failed.
-int startErrorNumber(const QString& program)
+// The system's error number for a start that failed: the one whose text is the reason
+// given, else the likeliest from what lies at the program's path.
+int startErrorNumber(const QString& program, const QString& reason)
 {
+    for (int number = 1; number < 256; ++number) {
+        if (QString::fromLocal8Bit(std::strerror(number)) == reason)
+            return number;
+    }
     const QFileInfo info(program);
     if (!info.exists())
         return ENOENT;
     if (!info.isFile() || !info.isExecutable())
         return EACCES;
     return ENOEXEC;
+}
+
+// Qt words a failed start as "execve: Argument list too long"; the part after the
+// call's name is the system's own reason.
+QString systemReason(const QString& errorString)
+{
+    const qsizetype colon = errorString.lastIndexOf(QStringLiteral(": "));
+    return colon < 0 ? errorString : errorString.mid(colon + 2);
 }
 
 QString lastLine(const QByteArray& output)
@@ -100,22 +114,29 @@ double WaitingValue(int k, int startValue, int itemCount)
 ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
                       std::optional<int> windowStyle, ProgressBar* bar, const QString& baseCaption,
                       int startValue, int itemCount, std::chrono::milliseconds passInterval,
-                      const std::function<bool()>& stopRequested)
+                      const std::function<bool()>& stopRequested, const QByteArray& standardInput)
 {
     ValidWindowStyle(windowStyle);
     ProgramRun run;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (standardInput.isEmpty())
+        process.setStandardInputFile(QProcess::nullDevice());
     ChildProcess::endWithParent(process);
     process.start();
     if (!process.waitForStarted()) {
-        run.result = startErrorNumber(program) + ProgramRun::StartFailureBase;
+        run.startError = systemReason(process.errorString());
+        run.result = startErrorNumber(program, run.startError) + ProgramRun::StartFailureBase;
         return run;
     }
     run.started = true;
+    if (!standardInput.isEmpty()) {
+        // Queued, not written here: the pipe takes what the program reads, and the
+        // rest goes out in the passes below. The input closes once all of it is out.
+        process.write(standardInput);
+        process.closeWriteChannel();
+    }
 
     int ticks = 0;
     bool running = true;
@@ -143,6 +164,7 @@ ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
     run.crashed = process.exitStatus() == QProcess::CrashExit;
     run.result = run.crashed ? -1 : process.exitCode();
     run.lastErrorLine = lastLine(process.readAllStandardError());
+    run.standardOutput = process.readAllStandardOutput();
     if (bar)
         bar->setBarText(baseCaption.isEmpty() ? ProgressBar::RestingText : baseCaption);
     return run;

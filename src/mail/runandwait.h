@@ -19,6 +19,8 @@ struct ProgramRun
     bool crashed = false;
     bool stopped = false;  // ended early because a stop was requested
     QString lastErrorLine; // the last line the program wrote to its error output
+    QByteArray standardOutput;
+    QString startError; // the system's reason when the program could not be started
 };
 
 // Window styles 0 (hidden) to 6; other values, or none, count as 6. The program
@@ -36,8 +38,10 @@ double WaitingValue(int k, int startValue, int itemCount);
 // end the caption is the base caption again ("Progress Bar" when that is empty).
 // Failures after the start (the bar rejecting a value) are thrown to the caller.
 // When stopRequested says so at the end of a pass, the program is ended and the wait
-// returns at once.
+// returns at once. standardInput is fed to the program while the window goes on, then
+// its input is closed; without it the program reads an empty input.
 ProgramRun RunAndWait(const QString& program, const QStringList& arguments,
                       std::optional<int> windowStyle, ProgressBar* bar, const QString& baseCaption,
                       int startValue, int itemCount, std::chrono::milliseconds passInterval,
-                      const std::function<bool()>& stopRequested = {});
+                      const std::function<bool()>& stopRequested = {},
+                      const QByteArray& standardInput = {});

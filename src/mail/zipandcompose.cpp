@@ -1,5 +1,6 @@
 #include "zipandcompose.h"
 
+#include "archiveparts.h"
 #include "archiver.h"
 #include "currentrun.h"
 #include "dialogs.h"
@@ -8,14 +9,18 @@
 #include "form1.h"
 #include "mailadvice.h"
 #include "mailcomponent.h"
+#include "mailsettings.h"
 #include "outlook.h"
 #include "procedure.h"
 #include "progressbar.h"
 #include "runandwait.h"
 #include "runfolder.h"
+#include "runquestions.h"
 #include "runreport.h"
 #include "runsnapshot.h"
 #include "services.h"
+#include "settings.h"
+#include "sizecheck.h"
 
 #include <optional>
 #include <QCoreApplication>
@@ -71,25 +76,26 @@ private:
     QString m_firstFailure;
 };
 
-// One message. The application object stays from the previous recipient when its
-// creation fails; the item never does, so a failed CreateItem cannot change the
-// message of the previous recipient. A message whose archive could not be attached is
-// not displayed.
+// One message, named by label in failures. The application object stays from the
+// previous message when its creation fails; the item never does, so a failed
+// CreateItem cannot change the previous message. A message whose archive could not be
+// attached is not displayed.
 void composeOne(Procedure& p, Services& s, const RunSnapshot& snapshot, const QString& recipient,
-                const QString& archivePath, std::unique_ptr<MailApplication>& application,
+                const ArchiveParts& parts, int part, std::unique_ptr<MailApplication>& application,
                 RunReport& report)
 {
-    RecipientSteps steps(p, recipient);
+    const QString label = recipient + parts.partSuffix(part);
+    RecipientSteps steps(p, label);
     std::unique_ptr<MailItem> item;
     bool attached = false;
     bool displayed = false;
     steps.run(152, [&] { application = s.mail->createApplication(); });
     steps.run(154, [&] { item = object(application).CreateItem(MailApplication::MailItemType); });
-    steps.run(156, [&] { object(item).setSubject(snapshot.subject); });
+    steps.run(156, [&] { object(item).setSubject(snapshot.subject + parts.partSuffix(part)); });
     steps.run(158, [&] { object(item).setTo(recipient); });
     steps.run(160, [&] { object(item).setBody(snapshot.body); });
     steps.run(162, [&] {
-        object(item).Attachments().Add(archivePath, MailAttachments::ByValue);
+        object(item).Attachments().Add(parts.path(part), MailAttachments::ByValue);
         attached = true;
     });
     if (attached) {
@@ -99,10 +105,60 @@ void composeOne(Procedure& p, Services& s, const RunSnapshot& snapshot, const QS
         });
     }
     if (displayed)
-        report.made(recipient, steps.firstFailure());
+        report.made(label, steps.firstFailure());
     else
-        report.notMade(recipient, steps.firstFailure());
+        report.notMade(label, steps.firstFailure());
 }
+
+// A run that ends before composing: its folder goes with everything in it, the bar
+// and pointer are reset.
+void endWithoutComposing(Procedure& p, Form1& form, std::optional<RunFolder>& runFolder,
+                         CurrentRun& current)
+{
+    runFolder.reset();
+    current.workDone();
+    resetBarAndPointer(p, form);
+}
+
+// Runs the archiver over files (lines 134 to 138) and gives the archives it made in
+// parts. False when it made none, the run then ended and the reason shown, or when
+// the run is stopping.
+bool packFiles(Procedure& p, Form1& form, Services& s, const QString& archivePath,
+               const QStringList& files, qint64 largestArchive, ArchiveParts& parts,
+               std::optional<RunFolder>& runFolder, CurrentRun& current)
+{
+    const QString program = Archiver::program();
+    QStringList arguments;
+    QByteArray fileList;
+    p.run(134, [&] {
+        arguments = Archiver::arguments(archivePath, largestArchive);
+        fileList = Archiver::fileList(files);
+    });
+    ProgramRun run;
+    p.run(136, [&] {
+        ProgressBar& bar = *form.progressBar1();
+        run = RunAndWait(program, arguments, HiddenWindow, &bar, bar.barText(), bar.value(),
+                         int(files.size()), s.archiverPassInterval, &CurrentRun::stopRequested,
+                         fileList);
+    });
+    if (CurrentRun::stopRequested())
+        return false; // the window is closing; the run folder goes with the run
+
+    std::optional<QString> failure;
+    if (p.test(138, [&] {
+            parts = ArchiveParts::fromRun(run, archivePath);
+            return (failure = Archiver::failureMessage(run, program, archivePath, parts))
+                .has_value();
+        })) {
+        // Nothing is composed from a missing or partial archive.
+        endWithoutComposing(p, form, runFolder, current);
+        if (failure)
+            p.run(180, [&] { s.dialogs->plainMessage(*failure); });
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void PushButton2_Click(Form1& form, Services& s)
@@ -157,53 +213,62 @@ void PushButton2_Click(Form1& form, Services& s)
         const QString entry = p.value<QString>(128, [&] { return snapshot.files.at(i - 1); });
         p.run(130, [&] { files << entry; });
     }
-    const QString program = Archiver::program();
-    QStringList arguments;
-    p.run(134, [&] { arguments = QStringList{archivePath} + files; });
-    ProgramRun run;
-    p.run(136, [&] {
-        ProgressBar& bar = *form.progressBar1();
-        run = RunAndWait(program, arguments, HiddenWindow, &bar, bar.barText(), bar.value(),
-                         fileCount, s.archiverPassInterval, &CurrentRun::stopRequested);
+    SizeCheck sizeCheck;
+    p.run(133, [&] {
+        sizeCheck = SizeCheck::forRun(MailSettings::messageLimitBytes(*s.settings), snapshot);
     });
-    if (CurrentRun::stopRequested())
-        return; // the window is closing; the run folder goes with runFolder
-
-    std::optional<QString> failure;
-    if (p.test(138, [&] {
-            return (failure = Archiver::failureMessage(run, program, archivePath)).has_value();
-        })) {
-        // Nothing is composed from a missing or partial archive.
-        runFolder.reset();
-        current.workDone();
-        resetBarAndPointer(p, form);
-        if (failure)
-            p.run(180, [&] { s.dialogs->plainMessage(*failure); });
+    ArchiveParts parts;
+    if (!packFiles(p, form, s, archivePath, files, sizeCheck.largestArchive(), parts, runFolder,
+                   current))
+        return;
+    using RunQuestions::SizeChoice;
+    const auto choice = p.value<SizeChoice>(
+        139, [&] { return sizeCheck.ask(*s.dialogs, parts); }, SizeChoice::Cancel);
+    if (choice == SizeChoice::Cancel) {
+        endWithoutComposing(p, form, runFolder, current);
         return;
     }
+    if (choice == SizeChoice::Whole && parts.isSplit()) {
+        parts.removeAll();
+        if (!packFiles(p, form, s, archivePath, files, 0, parts, runFolder, current))
+            return;
+    }
 
-    RunReport report(int(snapshot.recipients.size()), snapshot.blankRecipients);
     std::unique_ptr<MailApplication> application;
     const int recipients = p.value<int>(140, [&] { return int(snapshot.recipients.size()); });
+    if (p.test(141, [&] {
+            return !RunQuestions::manyMessagesAllowed(
+                *s.dialogs, MailSettings::confirmAbove(*s.settings), recipients, parts.count(),
+                [&] { return s.mail->programName(); });
+        })) {
+        endWithoutComposing(p, form, runFolder, current);
+        return;
+    }
+    const int messages = recipients * parts.count();
+    RunReport report(messages, snapshot.blankRecipients);
     for (int i = 1; i <= recipients; ++i) {
         const QString recipient =
             p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });
-        p.run(144, [&] {
-            form.progressBar1()->setBarValue(
-                static_cast<int>(static_cast<long long>(i) * 100 / recipients));
-        });
-        p.run(146, [&] {
-            form.progressBar1()->setBarText(QStringLiteral("Processing: ") +
-                                            Main::FileNamePart(recipient));
-        });
-        p.run(148, [] { QCoreApplication::processEvents(); });
-        if (CurrentRun::stopRequested())
-            return;
-        p.run(150, [&] { form.setMousePointer(Form1::Hourglass); });
-        composeOne(p, s, snapshot, recipient, archivePath, application, report);
+        for (int part = 1; part <= parts.count(); ++part) {
+            const int message = (i - 1) * parts.count() + part;
+            p.run(144, [&] {
+                form.progressBar1()->setBarValue(
+                    static_cast<int>(static_cast<long long>(message) * 100 / messages));
+            });
+            p.run(146, [&] {
+                form.progressBar1()->setBarText(QStringLiteral("Processing: ") +
+                                                Main::FileNamePart(recipient) +
+                                                parts.partCaption(part));
+            });
+            p.run(148, [] { QCoreApplication::processEvents(); });
+            if (CurrentRun::stopRequested())
+                return;
+            p.run(150, [&] { form.setMousePointer(Form1::Hourglass); });
+            composeOne(p, s, snapshot, recipient, parts, part, application, report);
+        }
     }
     p.run(168, [&] {
-        Main::DeleteFileQuietly(archivePath);
+        parts.removeAll();
         runFolder.reset();
     });
     current.workDone();

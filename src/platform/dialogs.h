@@ -13,6 +13,14 @@ public:
     virtual void plainMessage(const QString& text) = 0;
     // Yes and No, no icon; true for Yes.
     virtual bool askYesNo(const QString& text) = 0;
+    enum class Answer
+    {
+        Yes,
+        No,
+        Cancel
+    };
+    // Yes, No and Cancel, no icon; closing the box counts as Cancel.
+    virtual Answer askYesNoCancel(const QString& text) = 0;
     // One line of input; Cancel or an emptied field give "".
     virtual QString inputBox(const QString& prompt, const QString& defaultAnswer = {}) = 0;
     // The "Application Error" box: OK only, warning icon.

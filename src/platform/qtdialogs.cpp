@@ -42,6 +42,21 @@ bool QtDialogs::askYesNo(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_parent);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 QString QtDialogs::inputBox(const QString& prompt, const QString& defaultAnswer)
 {
     bool ok = false;

@@ -12,6 +12,7 @@ public:
 
     void plainMessage(const QString& text) override;
     bool askYesNo(const QString& text) override;
+    Answer askYesNoCancel(const QString& text) override;
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
 

@@ -5,8 +5,8 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsSet(UnreadableFileTest::OnlyVariable))
         return runTests<UnreadableFileTest>(argc, argv);
-    return runTests<RunAndWaitTest, ZipAndComposeTest, RunTest, NothingHalfMadeTest,
-                    DraftMessageTest, CommandLineClientTest, CommandLineLimitsTest, AddressListTest,
-                    OutlookCheckTest, MailTextsTest, ThunderbirdProfileTest, UnreadableFileTest>(
-        argc, argv);
+    return runTests<RunAndWaitTest, ZipAndComposeTest, RunTest, NothingHalfMadeTest, SplitRunTest,
+                    MessageSizeTest, DraftMessageTest, CommandLineClientTest, CommandLineLimitsTest,
+                    AddressListTest, OutlookCheckTest, MailTextsTest, ThunderbirdProfileTest,
+                    UnreadableFileTest>(argc, argv);
 }

@@ -14,6 +14,7 @@ private slots:
     void exitCodeAndLastErrorLine();
     void programThatCannotStart_data();
     void programThatCannotStart();
+    void standardInputAndOutput();
     void itemCountZeroFailsAtTheFirstValue();
 };
 
@@ -44,6 +45,40 @@ private slots:
     void closingDuringRun_data();
     void closingDuringRun();
     void abandonedRunFoldersAreRemoved();
+};
+
+// Runs whose messages would be over the size limit, or that would open many windows.
+class SplitRunTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sizeQuestion_data();
+    void sizeQuestion();
+    void everyProgramGetsItsPart_data();
+    void everyProgramGetsItsPart();
+    void fileTooLargeAloneIsNamed_data();
+    void fileTooLargeAloneIsNamed();
+    void archiverOutputNamesOnlyArchivesBeside();
+    void manyMessagesQuestion_data();
+    void manyMessagesQuestion();
+    void failuresLeaveNoPart_data();
+    void failuresLeaveNoPart();
+    void longFileListThroughStandardInput();
+};
+
+class MessageSizeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void estimateCoversTheDraft_data();
+    void estimateCoversTheDraft();
+    void largestAttachmentFillsTheLimit_data();
+    void largestAttachmentFillsTheLimit();
+    void overheadAtTheLimitLeavesNothing();
+    void limitSettings_data();
+    void limitSettings();
+    void sizesInWords_data();
+    void sizesInWords();
 };
 
 // Nothing half-written is left under a message's name, and nothing is left over.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,68 +82,174 @@ bool sampleFilesCanBeLoaded()
     QFile stubs(qEnvironmentVariable("PARCELWICK_SOURCE_DIR") + "/src/files/stubs.cpp");
     return !(stubs.open(QIODevice::ReadOnly) && stubs.readAll().contains("PushButton11_Click"));
 }
+
+// A copy of the built program in a temporary folder with its own settings, writing
+// drafts into drafts(); the desktop's opener records what it is asked to open.
+class ProgramUnderTest
+{
+public:
+    ProgramUnderTest() : m_path(m_root.filePath("bin"))
+    {
+        m_path.addScript("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" +
+                                         QFile::encodeName(m_root.filePath("opened")) + "'\n");
+    }
+    ~ProgramUnderTest()
+    {
+        m_program.terminate();
+        m_program.waitForFinished(5000);
+    }
+    QString appFolder() const { return m_root.filePath("app"); }
+    QString drafts() const { return m_root.filePath("drafts, \"mine\""); }
+    bool install()
+    {
+        return copyTree(qEnvironmentVariable("PARCELWICK_APP_DIR"), appFolder()) &&
+               !installArchiver(appFolder()).isEmpty();
+    }
+    // Settings as "Section/Key" = value, besides the drafts backend and folder and
+    // the recipients ann@example.org and bob@example.net.
+    void configure(const QMap<QString, QString>& values)
+    {
+        QSettings settings(m_root.filePath("config/Quorvane/Quorvane.conf"), QSettings::IniFormat);
+        settings.setValue("Mail/Client", "drafts");
+        settings.setValue("Mail/DraftsFolder", drafts());
+        settings.setValue("Parcelwick/Emails",
+                          "ann@example.org|MySeparator|bob@example.net|MySeparator|");
+        for (auto value = values.cbegin(); value != values.cend(); ++value)
+            settings.setValue(value.key(), value.value());
+    }
+    // Starts the program, loads the sample files and presses Start; false when the
+    // window did not come up or did not ask about the sample folder.
+    bool startOverSamples()
+    {
+        const QString window = start();
+        if (window.isEmpty())
+            return false;
+        clickButton(window, 11); // Load Sample/Example Files
+        if (!answerDialog("Escape"))
+            return false;
+        clickButton(window, 2); // Start Zipping and Compose Email
+        return true;
+    }
+
+private:
+    QString start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", m_root.path());
+        environment.insert("XDG_CONFIG_HOME", m_root.filePath("config"));
+        environment.insert("XDG_DATA_HOME", m_root.filePath("data"));
+        environment.insert("XDG_CACHE_HOME", m_root.filePath("cache"));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_program.start(appFolder() + "/parcelwick", {});
+        if (!m_program.waitForStarted() || !waitForWindowCount(1))
+            return QString();
+        return programWindows().at(0);
+    }
+
+public:
+    // The files the desktop was asked to open, in order.
+    QStringList opened() const
+    {
+        QFile list(m_root.filePath("opened"));
+        QStringList files;
+        if (!list.open(QIODevice::ReadOnly))
+            return files;
+        for (const QString& url : QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts))
+            files << QUrl(url).toLocalFile();
+        return files;
+    }
+
+private:
+    QTemporaryDir m_root;
+    StandInPath m_path;
+    QProcess m_program;
+};
+
+QStringList entryNames(const QJsonObject& message)
+{
+    QStringList entries;
+    for (const QJsonValue& entry :
+         message["attachments"].toArray().at(0).toObject()["zipEntries"].toArray())
+        entries << entry.toObject()["name"].toString();
+    return entries;
+}
 } // namespace
 
 void RealProgramTest::samplesToDraftsFolder()
 {
     if (!sampleFilesCanBeLoaded())
         QSKIP("This build has no sample-file loading yet");
-    QTemporaryDir root;
-    const QString appFolder = root.filePath("app");
-    const QString drafts = root.filePath("drafts, \"mine\"");
-    QVERIFY(copyTree(qEnvironmentVariable("PARCELWICK_APP_DIR"), appFolder));
-    QVERIFY(!installArchiver(appFolder).isEmpty());
-    QStringList samples = QDir(appFolder + "/Samples").entryList(QDir::Files, QDir::Name);
+    ProgramUnderTest run;
+    QVERIFY(run.install());
+    QStringList samples = QDir(run.appFolder() + "/Samples").entryList(QDir::Files, QDir::Name);
     QVERIFY(!samples.isEmpty());
-
-    {
-        QSettings settings(settingsFileIn(root), QSettings::IniFormat);
-        settings.setValue("Parcelwick/Emails",
-                          "ann@example.org|MySeparator|bob@example.net|MySeparator|");
-        settings.setValue("Parcelwick/Subject", "Samples for you");
-        settings.setValue("Mail/Client", "drafts");
-        settings.setValue("Mail/DraftsFolder", drafts);
-    }
-    StandInPath path(root.filePath("bin"));
-    const QString opened = root.filePath("opened");
-    path.addScript("xdg-open",
-                   "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(opened) + "'\n");
-
-    QProcess program;
-    QVERIFY(startProgram(program, appFolder, environmentIn(root)));
-    QVERIFY2(waitForWindowCount(1), "the main window did not come up");
-    const QString window = programWindows().at(0);
-
-    clickButton(window, 11); // Load Sample/Example Files
-    QVERIFY2(answerDialog("Escape"), "no question about opening the sample folder");
-    clickButton(window, 2); // Start Zipping and Compose Email
+    run.configure({{"Parcelwick/Subject", "Samples for you"}});
+    QVERIFY2(run.startOverSamples(), "the window or its question about the sample folder");
     QVERIFY2(answerDialog("Return"), "no \"Done.\"");
 
-    const QStringList files = messageFiles(drafts);
-    program.terminate();
-    program.waitForFinished(5000);
+    const QStringList files = messageFiles(run.drafts());
     QCOMPARE(files.size(), 2);
-    QFile openedList(opened);
-    QVERIFY(openedList.open(QIODevice::ReadOnly));
-    QStringList openedFiles;
-    for (const QString& url :
-         QString::fromUtf8(openedList.readAll()).split('\n', Qt::SkipEmptyParts))
-        openedFiles << QUrl(url).toLocalFile();
-    QCOMPARE(openedFiles, files);
+    QCOMPARE(run.opened(), files);
     QStringList to;
     for (const QJsonValue& value : readMessages(files)) {
         const QJsonObject message = value.toObject();
         to << message["to"].toString();
         QCOMPARE(message["subject"].toString(), QStringLiteral("Samples for you"));
-        QStringList entries;
-        for (const QJsonValue& entry :
-             message["attachments"].toArray().at(0).toObject()["zipEntries"].toArray())
-            entries << entry.toObject()["name"].toString();
+        QStringList entries = entryNames(message);
         entries.sort();
         QCOMPARE(entries, samples);
     }
     QCOMPARE(to, QStringList({"ann@example.org", "bob@example.net"}));
-    QVERIFY(!QFile::exists(appFolder + "/Files.zip"));
+    QVERIFY(!QFile::exists(run.appFolder() + "/Files.zip"));
+}
+
+void RealProgramTest::partsToDraftsFolder()
+{
+    if (!sampleFilesCanBeLoaded())
+        QSKIP("This build has no sample-file loading yet");
+    ProgramUnderTest run;
+    QVERIFY(run.install());
+    // Three samples of 20,000 random bytes; under a limit of 40,000 bytes a message
+    // carries one of them.
+    const QString samples = run.appFolder() + "/Samples";
+    for (const QString& name : QDir(samples).entryList(QDir::Files))
+        QVERIFY(QFile::remove(samples + "/" + name));
+    QStringList names = {"one.bin", "two.bin", "three.bin"};
+    for (const QString& name : names) {
+        QByteArray bytes(20000, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = static_cast<char>(QRandomGenerator::global()->generate());
+        writeFile(samples + "/" + name, bytes);
+    }
+    run.configure({{"Parcelwick/Subject", "Photos"}, {"Mail/MessageLimitMB", "0.04"}});
+    QVERIFY2(run.startOverSamples(), "the window or its question about the sample folder");
+    QVERIFY2(answerDialog("y"), "no question about the message size");
+    QVERIFY2(answerDialog("Return"), "no \"Done.\"");
+
+    const QStringList files = messageFiles(run.drafts());
+    QCOMPARE(files.size(), 6);
+    QMap<QString, QStringList> entriesOf;
+    QMap<QString, QStringList> subjectsOf;
+    for (const QJsonValue& value : readMessages(files)) {
+        const QJsonObject message = value.toObject();
+        const QString to = message["to"].toString();
+        subjectsOf[to] << message["subject"].toString();
+        entriesOf[to] << entryNames(message);
+        QVERIFY(QFileInfo(message["file"].toString()).size() < 40000);
+    }
+    names.sort();
+    for (const QString& to :
+         {QStringLiteral("ann@example.org"), QStringLiteral("bob@example.net")}) {
+        subjectsOf[to].sort();
+        QCOMPARE(subjectsOf[to], QStringList({"Photos (part 1 of 3)", "Photos (part 2 of 3)",
+                                              "Photos (part 3 of 3)"}));
+        entriesOf[to].sort();
+        QCOMPARE(entriesOf[to], names);
+    }
+    QCOMPARE(QDir(run.appFolder()).entryList({"*.zip"}, QDir::Files), QStringList());
+    QCOMPARE(runFolders(run.appFolder()), QStringList());
 }
 
 void RealProgramTest::startupAdviceNamesTheChosenProgram_data()
@@ -484,6 +592,9 @@ void RealProgramTest::killedDuringRun()
                     makeFiles(root.filePath("files"), {"big.bin"}, 30 << 20) +
                         makeFiles(root.filePath("files"), {"small.txt"})};
     const QProcessEnvironment environment = environmentFor(root.path(), user);
+    // Its messages are over the default size limit; no question stops the run here.
+    QSettings(root.filePath("carol/config/Quorvane/Quorvane.conf"), QSettings::IniFormat)
+        .setValue("Mail/MessageLimitMB", "0");
     StandInPath path(root.filePath("bin"));
     path.addScript("xdg-open", "#!/bin/sh\nexit 0\n");
 

@@ -11,6 +11,7 @@ private slots:
     void startupAdviceNamesTheChosenProgram_data();
     void startupAdviceNamesTheChosenProgram();
     void runBoxNamesTheReason();
+    void partsToDraftsFolder();
     void twoInstancesAtOnce_data();
     void twoInstancesAtOnce();
     void killedDuringRun_data();

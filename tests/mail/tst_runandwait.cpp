@@ -4,6 +4,7 @@
 #include "tst_mail.h"
 
 #include <cerrno>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -156,34 +157,81 @@ void RunAndWaitTest::exitCodeAndLastErrorLine()
 
 void RunAndWaitTest::programThatCannotStart_data()
 {
-    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("argumentBytes");
     QTest::addColumn<int>("errorNumber");
-    QTest::newRow("missing") << false << ENOENT;
-    QTest::newRow("not executable") << true << EACCES;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << 1 << ENOENT << "No such file or directory";
+    QTest::newRow("not executable") << "text" << 1 << EACCES << "Permission denied";
+    // Linux takes at most 2 MB of arguments and environment together.
+    QTest::newRow("argument list too long")
+        << "true" << 3 * 1024 * 1024 << E2BIG << "Argument list too long";
 }
 
 void RunAndWaitTest::programThatCannotStart()
 {
-    QFETCH(bool, exists);
+    QFETCH(QString, program);
+    QFETCH(int, argumentBytes);
     QFETCH(int, errorNumber);
+    QFETCH(QString, reason);
     QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("zip"));
-    if (exists) {
-        QFile file(program);
+    QString path = folder.filePath(QStringLiteral("zip"));
+    if (program == "text") {
+        QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a program");
+    } else if (program == "true") {
+        path = QStringLiteral("/bin/true");
     }
+    QStringList arguments;
+    for (int bytes = 0; bytes < argumentBytes; bytes += 1000)
+        arguments << QString(999, QLatin1Char('a'));
     ProgressBar bar;
     bar.setBarText(QStringLiteral("untouched"));
     bar.setBarValue(42);
 
-    const ProgramRun run =
-        RunAndWait(program, {QStringLiteral("a")}, 0, &bar, QStringLiteral("x"), 42, 1, 1ms);
+    const ProgramRun run = RunAndWait(path, arguments, 0, &bar, QStringLiteral("x"), 42, 1, 1ms);
 
     QVERIFY(!run.started);
     QCOMPARE(run.result, errorNumber - 2147221504);
+    QCOMPARE(run.startError, reason);
     QCOMPARE(bar.barText(), QStringLiteral("untouched"));
     QCOMPARE(bar.value(), 42);
+}
+
+void RunAndWaitTest::standardInputAndOutput()
+{
+    // More than any pipe holds, so most of it goes out while the wait runs; a program
+    // that reads slowly keeps the pipe full for a while.
+    QByteArray input;
+    for (int i = 0; input.size() < 4 * 1024 * 1024; ++i)
+        input += QByteArray::number(i) + '\0';
+    ProgressBar bar;
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+
+    const ProgramRun run =
+        RunAndWait(QStringLiteral("python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import hashlib, sys, time\n"
+                                   "data = b''\n"
+                                   "while True:\n"
+                                   "    chunk = sys.stdin.buffer.read(65536)\n"
+                                   "    if not chunk: break\n"
+                                   "    data += chunk\n"
+                                   "    time.sleep(0.002)\n"
+                                   "print(len(data)); print(hashlib.sha256(data).hexdigest())")},
+                   0, &bar, QStringLiteral("Progress Bar"), 0, 1, 1ms, {}, input);
+
+    QVERIFY(run.started);
+    QCOMPARE(run.result, 0);
+    const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).toLongLong(), input.size());
+    QCOMPARE(lines.at(1), QCryptographicHash::hash(input, QCryptographicHash::Sha256).toHex());
+    QVERIFY2(turns > 10, "the window stopped while the input was written");
 }
 
 void RunAndWaitTest::itemCountZeroFailsAtTheFirstValue()

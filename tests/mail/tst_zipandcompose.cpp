@@ -1,5 +1,6 @@
 #include "appfolder.h"
 #include "archiver.h"
+#include "composewindow.h"
 #include "form1.h"
 #include "listview.h"
 #include "mailfixture.h"
@@ -24,58 +25,7 @@
 namespace {
 const QString Location = QStringLiteral("in Parcelwick2021/08/31.Form1.PushButton2_Click ");
 
-// The window with its lists filled, over test services with the archiver in place.
-struct Window
-{
-    explicit Window(bool withArchiver = true)
-    {
-        if (withArchiver)
-            archiver = installArchiver(services.appFolder());
-        QDir().mkpath(filesFolder());
-    }
-    QString filesFolder() const { return services.tempPath(QStringLiteral("files")); }
-    QString archivePath() const { return services.appFolder() + QStringLiteral("/Files.zip"); }
-    QString addFile(const QString& name, const QByteArray& content)
-    {
-        const QString path = filesFolder() + QLatin1Char('/') + name;
-        writeFile(path, content);
-        form.listView1()->append(path);
-        return path;
-    }
-    void click() { PushButton2_Click(form, services.services()); }
-    void verifyReset() const
-    {
-        QCOMPARE(form.progressBar1()->value(), 0);
-        QCOMPARE(form.progressBar1()->barText(), ProgressBar::RestingText);
-        QCOMPARE(form.mousePointer(), int(Form1::Default));
-    }
-
-    TestServices services;
-    Form1 form;
-    QString archiver;
-};
-
-// Records every value and caption the bar shows while events are processed.
-class BarRecorder
-{
-public:
-    explicit BarRecorder(ProgressBar& bar) : m_bar(bar)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
-        m_timer.start(0);
-    }
-    QStringList seen;
-
-private:
-    void look()
-    {
-        const QString now = QStringLiteral("%1 %2").arg(m_bar.value()).arg(m_bar.barText());
-        if (seen.isEmpty() || seen.last() != now)
-            seen << now;
-    }
-    ProgressBar& m_bar;
-    QTimer m_timer;
-};
+using Window = ComposeWindow;
 } // namespace
 
 void ZipAndComposeTest::threeRecipientsEndToEnd()
@@ -203,6 +153,8 @@ void ZipAndComposeTest::archiverFailures_data()
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("archiver missing")
         << "missing" << QStringLiteral("Files.zip could not be made: the archiver ");
+    QTest::newRow("archiver not executable")
+        << "not executable" << QStringLiteral("Files.zip could not be made: the archiver ");
     QTest::newRow("the only listed file deleted")
         << "deleted" << QStringLiteral("Files.zip could not be made: ");
     QTest::newRow("one of two listed files deleted")
@@ -218,9 +170,11 @@ void ZipAndComposeTest::archiverFailures()
 
     Window w(failure != "missing");
     const QString kept = w.addFile(QStringLiteral("kept.txt"), "kept");
+    if (failure == "not executable")
+        QVERIFY(QFile::setPermissions(w.archiver, QFile::ReadOwner | QFile::WriteOwner));
     if (failure == "deleted" || failure == "dangling")
         w.form.listView1()->remove(1);
-    if (failure != "missing") {
+    if (failure != "missing" && failure != "not executable") {
         const QString gone = w.addFile(QStringLiteral("gone.txt"), "gone");
         QFile::remove(gone);
         if (failure == "dangling")
@@ -240,6 +194,8 @@ void ZipAndComposeTest::archiverFailures()
              qPrintable(shown));
     if (failure == "missing")
         QVERIFY2(shown.contains("missing beside the program"), qPrintable(shown));
+    if (failure == "not executable") // the system's reason
+        QVERIFY2(shown.endsWith("could not be started: Permission denied."), qPrintable(shown));
     QVERIFY(messageFiles(w.services.draftsFolder()).isEmpty());
     QVERIFY(!QFileInfo::exists(w.archivePath()));
     QVERIFY(runFolders(w.services.appFolder()).isEmpty());

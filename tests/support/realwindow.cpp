@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 namespace RealWindow {
@@ -60,9 +61,18 @@ bool answerDialog(const QString& key)
 {
     if (!waitForWindowCount(2))
         return false;
+    const QStringList before = programWindows();
+    const QSet<QString> withBox(before.cbegin(), before.cend());
     QTest::qWait(300); // until the box has taken the keyboard focus
     xdotool({"key", key});
-    return waitForWindowCount(1);
+    // The box has gone once the windows differ: the next box may follow at once.
+    for (int waited = 0; waited < 20000; waited += 100) {
+        const QStringList now = programWindows();
+        if (QSet<QString>(now.cbegin(), now.cend()) != withBox)
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
 }
 
 } // namespace RealWindow

@@ -10,6 +10,8 @@ const char* kindName(ScriptedDialogs::Kind kind)
         return "message box";
     case ScriptedDialogs::Kind::YesNo:
         return "Yes/No box";
+    case ScriptedDialogs::Kind::YesNoCancel:
+        return "Yes/No/Cancel box";
     case ScriptedDialogs::Kind::Input:
         return "input box";
     case ScriptedDialogs::Kind::ApplicationError:
@@ -27,6 +29,12 @@ void ScriptedDialogs::expectMessage(const QString& text)
 void ScriptedDialogs::expectYesNo(const QString& text, bool answer)
 {
     m_expected.append({Kind::YesNo, text, answer ? QStringLiteral("yes") : QString()});
+}
+
+void ScriptedDialogs::expectYesNoCancel(const QString& text, Answer answer)
+{
+    const char* answers[] = {"yes", "no", "cancel"};
+    m_expected.append({Kind::YesNoCancel, text, QLatin1String(answers[int(answer)])});
 }
 
 void ScriptedDialogs::expectInput(const QString& prompt, const QString& answer)
@@ -79,6 +87,14 @@ void ScriptedDialogs::plainMessage(const QString& text)
 bool ScriptedDialogs::askYesNo(const QString& text)
 {
     return !take(Kind::YesNo, applicationTitle(), text, {}).isEmpty();
+}
+
+Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text)
+{
+    const QString answer = take(Kind::YesNoCancel, applicationTitle(), text, {});
+    if (answer == QLatin1String("yes"))
+        return Answer::Yes;
+    return answer == QLatin1String("no") ? Answer::No : Answer::Cancel;
 }
 
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& defaultAnswer)

@@ -15,6 +15,7 @@ public:
     {
         Message,
         YesNo,
+        YesNoCancel,
         Input,
         ApplicationError
     };
@@ -29,6 +30,7 @@ public:
     // An empty expected text accepts any text.
     void expectMessage(const QString& text);
     void expectYesNo(const QString& text, bool answer);
+    void expectYesNoCancel(const QString& text, Answer answer);
     void expectInput(const QString& prompt, const QString& answer);
     void expectApplicationError(const QString& text = {});
 
@@ -40,6 +42,7 @@ public:
 
     void plainMessage(const QString& text) override;
     bool askYesNo(const QString& text) override;
+    Answer askYesNoCancel(const QString& text) override;
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
 

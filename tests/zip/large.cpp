@@ -55,10 +55,13 @@ void ZipTest::zip64LargeFile()
     }
     file.close();
 
+    // With a size limit, the archiver also checks that the archive has exactly the size it
+    // counted for it, ZIP64 fields included; everything fits, so it is the one archive.
     const QString archive = path(QStringLiteral("Files.zip"));
-    const Run run = runZip({archive, input});
+    const Run run = runZip({QStringLiteral("--max-size=100000000"), archive, input});
     QCOMPARE(run.standardError, QByteArray());
     QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.standardOutput, QFile::encodeName(archive) + '\n');
     QFile::remove(input);
 
     const QString problem = readBackWithBoth(archive, size);
@@ -76,8 +79,11 @@ void ZipTest::zip64ManyEntries()
         QFile file(folder + QStringLiteral("/%1").arg(i));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    // As above, the size limit makes the archiver check the size it counted (ZIP64 end
+    // records included).
     const QString archive = path(QStringLiteral("Files.zip"));
-    const Run run = runZip({archive, folder});
+    const Run run = runZip({QStringLiteral("--max-size=1000000000"), archive, folder});
+    QCOMPARE(run.standardError, QByteArray());
     QCOMPARE(run.exitCode, 0);
 
     QString problem;

@@ -176,6 +176,7 @@ void ZipTest::splitIntoParts()
 
     makeFolder(path(QStringLiteral("out")));
     const QString archive = path(QStringLiteral("out/Files.zip"));
+    writeFile(archive, "an older archive, replaced by the new one or its parts");
     const Run run =
         runZip(QStringList{QStringLiteral("--max-size"), QString::number(limit), archive} + files);
     QCOMPARE(run.standardError, QByteArray());

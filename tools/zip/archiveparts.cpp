@@ -44,9 +44,15 @@ bool ArchiveParts::fitsCurrent(const std::string& name, const FileFacts& facts,
            m_current->sizeWith(enclosingFolders(), name, facts, dataSize) <= m_maxSize;
 }
 
-void ArchiveParts::startNextPart()
+void ArchiveParts::finishCurrent()
 {
     m_finished.push_back(m_current->finish(m_maxSize != Unlimited));
+    m_current.reset();
+}
+
+void ArchiveParts::startNextPart()
+{
+    finishCurrent();
     m_current = std::make_unique<PartFile>(m_archive, m_serial++);
 }
 
@@ -113,7 +119,7 @@ void ArchiveParts::endFile(uint64_t size, uint32_t crc)
             m_current->copyLastFile(*m_candidate);
             m_candidate->restart();
         } else {
-            m_finished.push_back(m_current->finish(m_maxSize != Unlimited));
+            finishCurrent();
             m_current = std::move(m_candidate);
         }
     }
@@ -136,8 +142,7 @@ std::vector<fs::path> ArchiveParts::partNames(size_t count) const
 std::vector<fs::path> ArchiveParts::commit()
 {
     leaveFoldersNotHolding("");
-    m_finished.push_back(m_current->finish(m_maxSize != Unlimited));
-    m_current.reset();
+    finishCurrent();
     m_candidate.reset();
     const std::vector<fs::path> names = partNames(m_finished.size());
     publishArchives(m_finished, names);

@@ -54,6 +54,7 @@ private:
     std::vector<const PlannedEntry*> enclosingFolders() const;
     void markFoldersWritten();
     bool fitsCurrent(const std::string& name, const FileFacts& facts, uint64_t dataSize) const;
+    void finishCurrent();
     void startNextPart();
     PartFile& candidate();
     std::vector<std::filesystem::path> partNames(size_t count) const;

@@ -23,4 +23,6 @@ public:
     {
         return std::nullopt;
     }
+    // Where the messages open, in words for the user ("Thunderbird").
+    virtual QString programName() { return QStringLiteral("the mail program"); }
 };

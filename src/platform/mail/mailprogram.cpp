@@ -110,3 +110,20 @@ std::optional<QString> MailProgram::refusal(const QString& subject, const QStrin
         return std::nullopt; // the availability test has its own message
     return commandLineRefusal(commandLine, program, subject, recipients, body, m_settingsFile);
 }
+
+QString MailProgram::programName()
+{
+    switch (chosenClient()) {
+    case MailClient::Drafts:
+        return QStringLiteral("the drafts folder \"%1\"")
+            .arg(QDir::toNativeSeparators(draftsFolder()));
+    case MailClient::Thunderbird:
+        return QStringLiteral("Thunderbird");
+    case MailClient::Evolution:
+        return QStringLiteral("Evolution");
+    case MailClient::KMail:
+        return QStringLiteral("KMail");
+    }
+    return MailComponent::programName();
+}
+

@@ -27,6 +27,7 @@ public:
     std::unique_ptr<MailApplication> createApplication() override;
     std::optional<QString> refusal(const QString& subject, const QStringList& recipients,
                                    const QString& body) override;
+    QString programName() override;
 
     // The backend the settings lead to now.
     MailClient chosenClient();

@@ -1,0 +1,77 @@
+#include "runquestions.h"
+
+#include "dialogs.h"
+#include "mailsettings.h"
+
+namespace RunQuestions {
+namespace {
+const QString ParagraphBreak = QStringLiteral("\r\n\r\n");
+const QString LineBreak = QStringLiteral("\r\n");
+
+QString tooLargeText(const SizeFacts& facts)
+{
+    const QString first = facts.tooLargeAlone.first();
+    const QString size = MailSettings::megabytes(facts.largestPartMessageBytes);
+    if (facts.tooLargeAlone.size() == 1)
+        return QStringLiteral("The file \"%1\" alone cannot fit: its message will be about %2, "
+                              "over the limit even in a part of its own.")
+            .arg(first, size);
+    return QStringLiteral("%1 files cannot fit alone, the first \"%2\": their messages stay over "
+                          "the limit even in parts of their own (the largest about %3).")
+        .arg(facts.tooLargeAlone.size())
+        .arg(first, size);
+}
+} // namespace
+
+QString sizeText(const SizeFacts& facts)
+{
+    QString text =
+        QStringLiteral("With the whole archive each message would be about %1, over the limit "
+                       "of %2 (MessageLimitMB in section Mail of the settings). Mail services "
+                       "refuse messages that large.")
+            .arg(MailSettings::megabytes(facts.messageBytes),
+                 MailSettings::megabytes(facts.limitBytes));
+    if (!facts.tooLargeAlone.isEmpty())
+        text += ParagraphBreak + tooLargeText(facts);
+    const QString yes =
+        facts.parts > 1
+            ? QStringLiteral("Yes: split the files into %1 archives, one message per part.")
+                  .arg(facts.parts)
+            : QStringLiteral("Yes: splitting cannot make it smaller; the archive goes as it is.");
+    return text + ParagraphBreak + yes + LineBreak +
+           QStringLiteral("No: send the whole archive in one message anyway.") + LineBreak +
+           QStringLiteral("Cancel: compose nothing.");
+}
+
+SizeChoice askAboutSize(Dialogs& dialogs, const SizeFacts& facts)
+{
+    switch (dialogs.askYesNoCancel(sizeText(facts))) {
+    case Dialogs::Answer::Yes:
+        return SizeChoice::Split;
+    case Dialogs::Answer::No:
+        return SizeChoice::Whole;
+    default:
+        return SizeChoice::Cancel;
+    }
+}
+
+QString manyMessagesText(int recipients, int parts, const QString& program)
+{
+    const QString count = parts > 1 ? QStringLiteral("%1 messages (%2 recipients, %3 parts each)")
+                                          .arg(qint64(recipients) * parts)
+                                          .arg(recipients)
+                                          .arg(parts)
+                                    : QStringLiteral("%1 messages").arg(recipients);
+    return QStringLiteral("This run would open %1 in %2, one window each. Open them all?")
+        .arg(count, program);
+}
+
+bool manyMessagesAllowed(Dialogs& dialogs, int confirmAbove, int recipients, int parts,
+                         const std::function<QString()>& program)
+{
+    if (confirmAbove <= 0 || qint64(recipients) * parts <= confirmAbove)
+        return true;
+    return dialogs.askYesNo(manyMessagesText(recipients, parts, program()));
+}
+
+} // namespace RunQuestions
