@@ -134,13 +134,7 @@ public:
 private:
     QString start()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", m_root.path());
-        environment.insert("XDG_CONFIG_HOME", m_root.filePath("config"));
-        environment.insert("XDG_DATA_HOME", m_root.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", m_root.filePath("cache"));
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        m_program.setProcessEnvironment(environment);
+        m_program.setProcessEnvironment(environmentIn(m_root));
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_program.start(appFolder() + "/parcelwick", {});
         if (!m_program.waitForStarted() || !waitForWindowCount(1))

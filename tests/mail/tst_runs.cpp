@@ -105,11 +105,10 @@ void RunTest::closingDuringRun()
     QCOMPARE(w.services.lifetime.endCalls, stop ? 1 : 0);
     QVERIFY(runFolders(w.services.appFolder()).isEmpty());
     const QStringList messages = w.messages();
+    // The recipient list is saved as it changes, whether the window closes or not.
+    QCOMPARE(w.services.settings->read(Settings::Emails),
+             (Recipients + QStringList{"dan@example.org"}).join("|MySeparator|") + "|MySeparator|");
     if (stop) {
-        // The program ends as a normal close does: the recipient list is saved.
-        QCOMPARE(w.services.settings->read(Settings::Emails),
-                 (Recipients + QStringList{"dan@example.org"}).join("|MySeparator|") +
-                     "|MySeparator|");
         QCOMPARE(messages.size(), atFirstMessage ? 1 : 0);
         bool pidRead = false;
         QFile pidFile(w.pidFile());
@@ -119,7 +118,6 @@ void RunTest::closingDuringRun()
         QVERIFY2(::kill(pid, 0) != 0, "the archiver still runs");
     } else {
         QCOMPARE(messages.size(), 4);
-        QVERIFY(w.services.settings->read(Settings::Emails).isEmpty());
     }
     // A close after the run asks nothing.
     if (!stop)

@@ -220,6 +220,8 @@ void SplitRunTest::everyProgramGetsItsPart()
     const QString calls = w.services.tempPath("calls");
     QDir().mkpath(calls);
     StandInPath path(w.services.tempPath("bin"));
+    HomeFolder home(w.services.tempPath("home")); // Thunderbird with a mail account
+    home.addThunderbirdProfile(HomeFolder::PrefsWithIdentity);
     // Each call's arguments appear whole in a file of their own.
     path.addScript(client, "#!/bin/sh\ncd '" + QFile::encodeName(calls) +
                                "'\nprintf '%s\\n' \"$@\" > .$$\nmv .$$ call.$$\n");
