@@ -47,12 +47,7 @@ public:
         opener.write("#!/bin/sh\nexit 0\n");
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert("HOME", m_root.path());
-        m_environment.insert("XDG_CONFIG_HOME", path("config"));
-        m_environment.insert("XDG_DATA_HOME", path("data"));
-        m_environment.insert("XDG_CACHE_HOME", path("cache"));
-        m_environment.insert("QT_QPA_PLATFORM", "xcb");
+        m_environment = environmentIn(m_root.path());
         m_environment.insert("PATH", path("bin") + ":" + m_environment.value("PATH"));
     }
 

@@ -1,5 +1,6 @@
 // Starts the real program under an X server and looks at its window as a user would.
 #include "form1.h"
+#include "realwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,12 +32,7 @@ class Program
 public:
     explicit Program(const QTemporaryDir& home)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-        env.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment env = RealWindow::environmentIn(home.path());
         // No mail program to find: settings that lost their choice fall back to drafts.
         env.insert("PATH", home.filePath("no-programs"));
         m_process.setProcessEnvironment(env);
@@ -129,8 +125,7 @@ QString ProgramTest::run(const QString& program, const QStringList& arguments)
 void ProgramTest::windowOpensAndClosingSavesRecipients()
 {
     QTemporaryDir home;
-    const QString config = home.filePath("config");
-    const QString settingsFile = config + "/Quorvane/Quorvane.conf";
+    const QString settingsFile = home.filePath("config/Quorvane/Quorvane.conf");
     {
         QSettings seed(settingsFile, QSettings::IniFormat);
         seed.setValue("Parcelwick/Emails", "a@x.org|MySeparator||MySeparator|b@y.org|MySeparator|");
@@ -139,13 +134,7 @@ void ProgramTest::windowOpensAndClosingSavesRecipients()
     }
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", config);
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(RealWindow::environmentIn(home.path()));
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(qEnvironmentVariable("PARCELWICK_APP_DIR") + "/parcelwick", {});
     QVERIFY(program.waitForStarted());

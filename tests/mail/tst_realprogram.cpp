@@ -31,18 +31,6 @@ using namespace RealWindow;
 
 const QString Title = QStringLiteral("Parcelwick");
 
-// The program's environment: every user folder inside root.
-QProcessEnvironment environmentIn(const QTemporaryDir& root)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", root.path());
-    environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
-    environment.insert("XDG_DATA_HOME", root.filePath("data"));
-    environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    return environment;
-}
-
 QString settingsFileIn(const QTemporaryDir& root)
 {
     return root.filePath("config/Quorvane/Quorvane.conf");
@@ -134,7 +122,7 @@ public:
 private:
     QString start()
     {
-        m_program.setProcessEnvironment(environmentIn(m_root));
+        m_program.setProcessEnvironment(environmentIn(m_root.path()));
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_program.start(appFolder() + "/parcelwick", {});
         if (!m_program.waitForStarted() || !waitForWindowCount(1))
@@ -288,7 +276,7 @@ void RealProgramTest::startupAdviceNamesTheChosenProgram()
     HomeFolder(root.path()).addThunderbirdProfile(HomeFolder::PrefsWithoutIdentity);
 
     QProcess program;
-    QProcessEnvironment environment = environmentIn(root);
+    QProcessEnvironment environment = environmentIn(root.path());
     environment.insert("PATH", root.filePath("bin"));
     QVERIFY(startProgram(program, appFolder, environment));
 
@@ -313,7 +301,7 @@ void RealProgramTest::runBoxNamesTheReason()
         settings.setValue("Mail/DraftsFolder", "~/Mail drafts");
     }
     QProcess program;
-    QVERIFY(startProgram(program, appFolder, environmentIn(root)));
+    QVERIFY(startProgram(program, appFolder, environmentIn(root.path())));
     QVERIFY2(waitForWindowCount(1), "the main window did not come up");
     QVERIFY2(QFileInfo(drafts).isDir(), "the drafts folder is taken from the home folder");
 
@@ -416,12 +404,8 @@ QProcessEnvironment environmentFor(const QString& root, const User& user)
         settings.setValue("Mail/Client", "drafts");
         settings.setValue("Mail/DraftsFolder", root + "/drafts");
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home);
-    environment.insert("XDG_CONFIG_HOME", home + "/config");
-    environment.insert("XDG_DATA_HOME", home + "/data");
+    QProcessEnvironment environment = environmentIn(home);
     environment.insert("XDG_CACHE_HOME", root + "/cache"); // one cache folder for both
-    environment.insert("QT_QPA_PLATFORM", "xcb");
     return environment;
 }
 

@@ -57,6 +57,17 @@ void clickButton(const QString& window, int number)
              "click", "1"});
 }
 
+QProcessEnvironment environmentIn(const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/config");
+    environment.insert("XDG_DATA_HOME", home + "/data");
+    environment.insert("XDG_CACHE_HOME", home + "/cache");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    return environment;
+}
+
 bool answerDialog(const QString& key)
 {
     if (!waitForWindowCount(2))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QStringList>
 
 // The real program's windows on the X server, found and driven with xdotool as a person
@@ -18,5 +19,8 @@ void clickButton(const QString& window, int number);
 
 // Answers the dialog that has come up over the main window with a key.
 bool answerDialog(const QString& key);
+
+// The program's environment on the X server with home and every user folder inside home.
+QProcessEnvironment environmentIn(const QString& home);
 
 } // namespace RealWindow

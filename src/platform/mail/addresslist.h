@@ -14,7 +14,7 @@ public:
     struct Mailbox
     {
         QString name;    // the display name, "" when none; never holds control characters
-        QString address; // the addr-spec, checked to hold no spaces, quotes or brackets
+        QString address; // the bare local@domain, checked to hold no spaces, quotes or brackets
         // "Name" <address>, or the bare address: one RFC 5322 mailbox.
         QString formatted() const;
     };

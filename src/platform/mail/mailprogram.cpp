@@ -89,11 +89,13 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
     const CommandLineClient& commandLine = commandLineOf(client);
     if (!isInstalled(client))
         throw Failure(MailProgramTexts::notInstalled(commandLine, m_settingsFile));
-    if (client == MailClient::Thunderbird) {
+    // An account once found stays: the profile is not read again for every message.
+    if (client == MailClient::Thunderbird && !m_thunderbirdAccountFound) {
         const auto readiness = ThunderbirdProfile::check(QDir::homePath());
         if (readiness.state != ThunderbirdProfile::Readiness::Ready)
             throw Failure(
                 MailProgramTexts::thunderbirdWithoutAccount(readiness.profile, m_settingsFile));
+        m_thunderbirdAccountFound = true;
     }
     return std::make_unique<CommandLineApplication>(commandLine);
 }

@@ -45,4 +45,5 @@ private:
     Desktop& m_desktop;
     std::optional<MailClient> m_automaticChoice;
     bool m_outgoingCleaned = false;
+    bool m_thunderbirdAccountFound = false;
 };
