@@ -26,6 +26,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # xdg-open shows the drafts and the example files, xdg-mime names the default mail program.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "thunderbird | evolution | kmail")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://parcelwick.example/")
 
 include(CPack)

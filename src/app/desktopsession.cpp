@@ -1,8 +1,10 @@
 #include "desktopsession.h"
 
+#include "displaycheck.h"
 #include "form1.h"
 #include "handedoverfiles.h"
 #include "procedure.h"
+#include "services.h"
 
 #include <cstdio>
 #include <QTimer>
@@ -28,15 +30,22 @@ std::optional<int> DesktopSession::answerWithoutWindow(int argc, char* argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    switch (CommandLine::parse(arguments).action) {
+    const CommandLine line = CommandLine::parse(arguments);
+    switch (line.action) {
     case CommandLine::Action::Help:
         print(stdout, CommandLine::usage());
         return CommandLine::Answered;
     case CommandLine::Action::Version:
         print(stdout, CommandLine::version());
         return CommandLine::Answered;
+    case CommandLine::Action::Mistake:
+        // Unknown options are judged once the toolkit has taken its own out; without a
+        // display the toolkit never starts, so none of its options can be meant.
+        if (MissingDisplayReason().isEmpty())
+            return std::nullopt;
+        print(stderr, line.mistakeText());
+        return CommandLine::BadUsage;
     default:
-        // Unknown options are judged once the toolkit has taken its own out.
         return std::nullopt;
     }
 }
@@ -60,7 +69,7 @@ std::optional<int> DesktopSession::start()
 void DesktopSession::serve(Form1& form, Services& services)
 {
     m_form = &form;
-    m_services = &services;
+    m_leftOut = std::make_unique<LeftOutNotice>(*services.dialogs);
 }
 
 void DesktopSession::windowShown()
@@ -71,7 +80,7 @@ void DesktopSession::windowShown()
         m_windowShown = true;
         const QList<QUrl> waiting = std::exchange(m_waiting, {});
         if (!waiting.isEmpty())
-            Quietly([&] { HandedOverFiles::add(*m_form, *m_services, waiting); });
+            Quietly([&] { HandedOverFiles::add(*m_form, waiting, *m_leftOut); });
     });
 }
 
@@ -82,15 +91,12 @@ void DesktopSession::open(const QList<QUrl>& urls)
         return;
     }
     activate();
-    Quietly([&] { HandedOverFiles::add(*m_form, *m_services, urls); });
+    Quietly([&] { HandedOverFiles::add(*m_form, urls, *m_leftOut); });
 }
 
 void DesktopSession::activate()
 {
     if (!m_windowShown)
         return;
-    m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
-    m_form->show();
-    m_form->raise();
-    m_form->activateWindow();
+    m_instance.bringToFront(*m_form);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "commandline.h"
+#include "leftoutnotice.h"
 #include "singleinstance.h"
 
+#include <memory>
 #include <optional>
 #include <QList>
 #include <QUrl>
@@ -43,7 +45,7 @@ private:
     QList<QUrl> m_commandLineUrls;
     SingleInstance m_instance;
     Form1* m_form = nullptr;
-    Services* m_services = nullptr;
+    std::unique_ptr<LeftOutNotice> m_leftOut;
     bool m_windowShown = false;
     QList<QUrl> m_waiting;
 };

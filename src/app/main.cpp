@@ -5,6 +5,7 @@
 #include "productionservices.h"
 #include "runfolder.h"
 #include "startup.h"
+#include "systemnames.h"
 #include "wiring.h"
 
 #include <cstdio>
@@ -24,8 +25,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("parcelwick"));
     QApplication::setDesktopFileName(Product::ApplicationId);
 
-    DesktopSession session(Product::ApplicationId, QApplication::arguments().mid(1),
-                           QDir::currentPath());
+    // From argv as the toolkit left it, rather than QApplication::arguments(): a file
+    // name whose bytes are not UTF-8 must reach the system unchanged.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << SystemNames::decode(argv[i]);
+    DesktopSession session(Product::ApplicationId, arguments, QDir::currentPath());
     if (const std::optional<int> ended = session.start())
         return *ended;
 

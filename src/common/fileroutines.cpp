@@ -1,6 +1,7 @@
 #include "fileroutines.h"
 
 #include "failure.h"
+#include "systemnames.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,7 +26,7 @@ bool FileIsPresent(const QString& path)
     struct stat info
     {
     };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::stat(SystemNames::encode(path).constData(), &info) == 0;
 }
 
 bool IsFolder(const QString& path)
@@ -35,7 +36,7 @@ bool IsFolder(const QString& path)
     struct stat info
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(SystemNames::encode(path).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode);
 }
@@ -86,7 +87,7 @@ void ForceDeleteFile(const QString& path)
 {
     // Read-only files go too: on POSIX a file's own mode never stops its removal,
     // so only a real error (missing file, folder that denies writing) remains.
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = SystemNames::encode(path);
     struct stat info
     {
     };

@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "form1.h"
 #include "listview.h"
+#include "systemnames.h"
 #include "windowicon.h"
 
 #include <QDir>
@@ -103,9 +104,7 @@ void FileListGestures::scrollAround(int target)
 
 std::optional<QString> FileListGestures::droppedPath(const QUrl& url)
 {
-    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
-        return std::nullopt;
-    return QDir::toNativeSeparators(url.toLocalFile());
+    return SystemNames::localPath(url);
 }
 
 std::optional<QStringList> FileListGestures::droppedPaths(const QMimeData& data)

@@ -1,10 +1,10 @@
 #include "handedoverfiles.h"
 
-#include "dialogs.h"
 #include "filelistgestures.h"
 #include "fileroutines.h"
 #include "form1.h"
-#include "services.h"
+#include "leftoutnotice.h"
+#include "systemnames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +26,7 @@ QList<QUrl> urlsOfArguments(const QStringList& paths, const QString& workingFold
 {
     QList<QUrl> urls;
     for (const QString& path : paths)
-        urls << (path.isEmpty() ? QUrl() : QUrl::fromLocalFile(absolutePath(path, workingFolder)));
+        urls << (path.isEmpty() ? QUrl() : SystemNames::fileUrl(absolutePath(path, workingFolder)));
     return urls;
 }
 
@@ -56,12 +56,11 @@ QString leftOutMessage(const QStringList& leftOut)
            lines.join(QLatin1Char('\n'));
 }
 
-void add(Form1& form, Services& s, const QList<QUrl>& urls)
+void add(Form1& form, const QList<QUrl>& urls, LeftOutNotice& notice)
 {
     const Sorted sorted = sort(urls);
     FileListGestures::appendDropped(*form.listView1(), sorted.present);
-    if (!sorted.leftOut.isEmpty())
-        s.dialogs->plainMessage(leftOutMessage(sorted.leftOut));
+    notice.gather(sorted.leftOut);
 }
 
 } // namespace HandedOverFiles

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 class Form1;
-struct Services;
+class LeftOutNotice;
 
 // Files and folders handed to the program from outside its window: its own command
 // line, a later start of the program, the desktop's "open with". They are listed by
@@ -36,7 +36,7 @@ Sorted sort(const QList<QUrl>& urls);
 constexpr int MessageNames = 15;
 QString leftOutMessage(const QStringList& leftOut);
 
-// Appends the present ones to the file list, then shows one message when any were left out.
-void add(Form1& form, Services& services, const QList<QUrl>& urls);
+// Appends the present ones to the file list and hands what was left out to notice.
+void add(Form1& form, const QList<QUrl>& urls, LeftOutNotice& notice);
 
 } // namespace HandedOverFiles

@@ -3,6 +3,7 @@
 #include "appfolder.h"
 #include "archiveparts.h"
 #include "runandwait.h"
+#include "systemnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ QByteArray fileList(const QStringList& files)
 {
     QByteArray list;
     for (const QString& file : files)
-        list += QFile::encodeName(file) + '\0';
+        list += SystemNames::encode(file) + '\0';
     return list;
 }
 

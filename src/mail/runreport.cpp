@@ -27,7 +27,7 @@ void RunReport::notMade(const QString& recipient, const QString& reason)
 bool RunReport::clean() const
 {
     return !m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty() &&
-           m_blankRecipients == 0;
+           m_blankRecipients == 0 && m_listedTwice == 0;
 }
 
 QString RunReport::listed(const QList<Failed>& failures)
@@ -59,5 +59,7 @@ QString RunReport::closingMessage() const
         paragraphs << QStringLiteral("A step of the run failed; its message said why.");
     if (m_blankRecipients > 0)
         paragraphs << QStringLiteral("Empty recipient entries skipped: %1.").arg(m_blankRecipients);
+    if (m_listedTwice > 0)
+        paragraphs << QStringLiteral("Listed twice, packed once: %1.").arg(m_listedTwice);
     return paragraphs.join(QStringLiteral("\n\n"));
 }

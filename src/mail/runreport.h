@@ -17,6 +17,8 @@ public:
     void notMade(const QString& recipient, const QString& reason);
     // A step outside any one message failed.
     void stepFailed() { m_stepFailed = true; }
+    // Entries left out of the archive because an earlier one named the same file or folder.
+    void listedTwice(int count) { m_listedTwice = count; }
 
     bool clean() const;
     int madeCount() const { return m_made; }
@@ -34,6 +36,7 @@ private:
     int m_blankRecipients;
     int m_made = 0;
     bool m_stepFailed = false;
+    int m_listedTwice = 0;
     QList<Failed> m_notMade;
     QList<Failed> m_madeWithErrors;
 };

@@ -11,6 +11,7 @@
 #include "mailcomponent.h"
 #include "mailsettings.h"
 #include "outlook.h"
+#include "packedonce.h"
 #include "procedure.h"
 #include "progressbar.h"
 #include "runandwait.h"
@@ -213,6 +214,8 @@ void PushButton2_Click(Form1& form, Services& s)
         const QString entry = p.value<QString>(128, [&] { return snapshot.files.at(i - 1); });
         p.run(130, [&] { files << entry; });
     }
+    const PackedOnce packedOnce = PackedOnce::of(files);
+    files = packedOnce.files;
     SizeCheck sizeCheck;
     p.run(133, [&] {
         sizeCheck = SizeCheck::forRun(MailSettings::messageLimitBytes(*s.settings), snapshot);
@@ -246,6 +249,7 @@ void PushButton2_Click(Form1& form, Services& s)
     }
     const int messages = recipients * parts.count();
     RunReport report(messages, snapshot.blankRecipients);
+    report.listedTwice(packedOnce.leftOut);
     for (int i = 1; i <= recipients; ++i) {
         const QString recipient =
             p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QUrl>
 
+class QWidget;
+
 // One window per user session. The first start of the program serves the session
 // under the application's id; a later start hands its files over to that one and
 // ends. Where the session offers no way to reach the serving start, every start
@@ -27,6 +29,11 @@ public:
     // Serves the session from now on, or hands urls to the start already serving it
     // (no urls: it only brings its window to the front).
     Outcome start(const QList<QUrl>& urls);
+
+    // Raises window and gives it the focus, with the permission the last request
+    // brought, if any. The permission is used once and never reaches the environment
+    // of the programs this one starts.
+    void bringToFront(QWidget& window);
 
 signals:
     // A later start or the desktop asks for the window to come to the front. Both

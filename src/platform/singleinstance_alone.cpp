@@ -1,6 +1,8 @@
 // Platforms without a session bus: every start opens its own window for now.
 #include "singleinstance.h"
 
+#include <QWidget>
+
 class SingleInstance::Backend
 {
 };
@@ -15,4 +17,12 @@ SingleInstance::~SingleInstance() = default;
 SingleInstance::Outcome SingleInstance::start(const QList<QUrl>&)
 {
     return Outcome::Serving;
+}
+
+void SingleInstance::bringToFront(QWidget& window)
+{
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }

@@ -3,12 +3,15 @@
 // a program whose desktop entry says DBusActivatable.
 #include "singleinstance.h"
 
+#include <algorithm>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QVariantMap>
+#include <QWidget>
+#include <utility>
 
 namespace {
 const QString ApplicationInterface = QStringLiteral("org.freedesktop.Application");
@@ -39,15 +42,24 @@ QVariantMap ownPlatformData()
     return data;
 }
 
-void useActivationToken(const QVariantMap& platformData)
+// Real tokens are a few dozen printable characters. Anything else is no token: put into
+// the environment, a huge one would leave no room for the arguments of every program
+// started after it.
+constexpr qsizetype MaxTokenLength = 256;
+
+QByteArray activationToken(const QVariantMap& platformData)
 {
     for (const TokenSource& source : Tokens) {
         const QString token = platformData.value(QLatin1String(source.platformKey)).toString();
-        if (!token.isEmpty()) {
-            qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
-            return;
-        }
+        if (token.isEmpty())
+            continue;
+        const bool plain =
+            token.size() <= MaxTokenLength && std::all_of(token.begin(), token.end(), [](QChar c) {
+                return c.unicode() > 0x20 && c.unicode() < 0x7F;
+            });
+        return plain ? token.toLatin1() : QByteArray();
     }
+    return {};
 }
 
 // "/com/example/App" for "com.example.App"; object paths allow no "-".
@@ -65,12 +77,15 @@ class ApplicationObject : public QObject, protected QDBusContext
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    explicit ApplicationObject(SingleInstance& instance) : m_instance(instance) {}
+    ApplicationObject(SingleInstance& instance, QByteArray& token)
+        : m_instance(instance), m_token(token)
+    {
+    }
 
 public slots:
     void Activate(const QVariantMap& platform_data)
     {
-        useActivationToken(platform_data);
+        m_token = activationToken(platform_data);
         QMetaObject::invokeMethod(
             &m_instance, [&instance = m_instance] { emit instance.activateRequested(); },
             Qt::QueuedConnection);
@@ -78,7 +93,7 @@ public slots:
 
     void Open(const QStringList& uris, const QVariantMap& platform_data)
     {
-        useActivationToken(platform_data);
+        m_token = activationToken(platform_data);
         QList<QUrl> urls;
         for (const QString& uri : uris)
             urls << QUrl(uri);
@@ -99,6 +114,7 @@ public slots:
 
 private:
     SingleInstance& m_instance;
+    QByteArray& m_token;
 };
 
 bool handOver(QDBusConnection& bus, const QString& applicationId, const QList<QUrl>& urls)
@@ -122,6 +138,8 @@ class SingleInstance::Backend
 {
 public:
     std::unique_ptr<ApplicationObject> object;
+    // From the last request, until the window has been brought to the front with it.
+    QByteArray activationToken;
 };
 
 SingleInstance::SingleInstance(const QString& applicationId, QObject* parent)
@@ -137,7 +155,7 @@ SingleInstance::Outcome SingleInstance::start(const QList<QUrl>& urls)
     if (!bus.isConnected())
         return Outcome::Serving;
     // The object is in place before the name is taken, so whoever finds the name finds it.
-    m_backend->object = std::make_unique<ApplicationObject>(*this);
+    m_backend->object = std::make_unique<ApplicationObject>(*this, m_backend->activationToken);
     if (!bus.registerObject(objectPathOf(m_applicationId), m_backend->object.get(),
                             QDBusConnection::ExportAllSlots))
         return Outcome::Serving;
@@ -153,6 +171,20 @@ SingleInstance::Outcome SingleInstance::start(const QList<QUrl>& urls)
             return Outcome::HandedOver;
     }
     return Outcome::Serving;
+}
+
+void SingleInstance::bringToFront(QWidget& window)
+{
+    // Qt's Wayland support reads the token from the environment when the window asks
+    // for the focus, so it stays there only for that request.
+    const QByteArray token = std::exchange(m_backend->activationToken, {});
+    if (!token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 #include "singleinstance_dbus.moc"

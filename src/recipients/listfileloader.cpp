@@ -6,20 +6,33 @@
 #include "listfiletext.h"
 #include "listview.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 constexpr qint64 PieceSize = 64 * 1024;
 
 // Feeds the whole device to reader; false as soon as reader says the bytes are not
 // what it took them for. Throws Failure when reading fails.
+QString tooLarge()
+{
+    return QStringLiteral("The list file is larger than %1 MB, too large for a list of "
+                          "addresses.")
+        .arg(ListFileLimitBytes / (1024 * 1024));
+}
+
 bool readThrough(QIODevice& file, ListFileReader& reader)
 {
     QByteArray piece(PieceSize, Qt::Uninitialized);
+    qint64 total = 0;
     for (;;) {
         const qint64 got = file.read(piece.data(), piece.size());
         if (got < 0)
             throw Failure(file.errorString());
+        // A file may report a size it does not have (the system's own files do).
+        if ((total += got) > ListFileLimitBytes)
+            throw Failure(tooLarge());
         if (got == 0)
             return reader.finish();
         if (!reader.feed(QByteArrayView(piece.constData(), got)))
@@ -59,6 +72,14 @@ void LoadListFile(ListView& list, const QString& path, Dialogs& dialogs)
         dialogs.plainMessage(QStringLiteral("File not found"));
         return;
     }
+    // Opening a pipe waits for a writer, and a device may never end: neither is read.
+    const QFileInfo info(path);
+    if (!info.isFile() && !info.isDir())
+        throw Failure(QStringLiteral("%1 is not an ordinary file; only text files can be "
+                                     "loaded as lists.")
+                          .arg(QDir::toNativeSeparators(path)));
+    if (info.size() > ListFileLimitBytes)
+        throw Failure(tooLarge());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(file.errorString());

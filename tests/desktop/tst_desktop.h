@@ -23,4 +23,6 @@ private slots:
     void listedInOrderWithOneMessage_data();
     void listedInOrderWithOneMessage();
     void longListOfMissingIsCut();
+    void manyHandOversGiveOneMessage();
+    void nameThatIsNotUtf8IsKept();
 };

@@ -1,13 +1,19 @@
+#include "archiver.h"
 #include "form1.h"
 #include "handedoverfiles.h"
+#include "leftoutnotice.h"
 #include "listview.h"
+#include "systemnames.h"
 #include "testservices.h"
 #include "tst_desktop.h"
 
+#include <fcntl.h>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 // A folder with a.txt, "x y \"z\" 'q'.txt" and the folder docs/ holding inner.txt.
@@ -99,6 +105,14 @@ void HandedOverFilesTest::listedInOrderWithOneMessage_data()
     QTest::newRow("addresses that are no local files are left out")
         << QStringList{} << QStringList{"a.txt"} << QStringList{}
         << QStringList{"https://example.org/a.txt", "@a.txt", "ftp://host/x"};
+    // "%00" would end the name at the system and hand the rest over as a second file.
+    QTest::newRow("a NUL in a link leaves the link out")
+        << QStringList{} << QStringList{} << QStringList{}
+        << QStringList{"file://@a.txt%00@docs/inner.txt", "file://@a.txt%00"};
+    QTest::newRow("localhost is this machine, other hosts are not")
+        << QStringList{} << QStringList{"a.txt", "docs"} << QStringList{}
+        << QStringList{"file://localhost@a.txt", "file://LocalHost@docs",
+                       "file://example.org@a.txt", "file://127.0.0.2@a.txt"};
 }
 
 void HandedOverFilesTest::listedInOrderWithOneMessage()
@@ -116,9 +130,15 @@ void HandedOverFilesTest::listedInOrderWithOneMessage()
     QStringList expectedLeftOut;
     for (const QString& name : leftOut)
         expectedLeftOut << (name.isEmpty() ? QStringLiteral("(an empty name)") : tree.path(name));
-    for (const QString& address : addresses) {
-        if (address.startsWith('@')) {
-            urls << QUrl::fromLocalFile(tree.path(address.mid(1)));
+    for (QString address : addresses) {
+        // "@name" is the tree's path of name, alone or inside a written address.
+        address.replace(
+            '@', QString::fromUtf8(QUrl::fromLocalFile(tree.path({}) + '/').toEncoded()).mid(7));
+        if (address.startsWith('/')) {
+            urls << QUrl::fromLocalFile(address);
+        } else if (address.startsWith("file://localhost") ||
+                   address.startsWith("file://LocalHost")) {
+            urls << QUrl(address);
         } else {
             urls << QUrl(address);
             expectedLeftOut << address;
@@ -127,7 +147,9 @@ void HandedOverFilesTest::listedInOrderWithOneMessage()
     if (!expectedLeftOut.isEmpty())
         t.dialogs.expectMessage(HandedOverFiles::leftOutMessage(expectedLeftOut));
 
-    HandedOverFiles::add(form, t.services(), urls);
+    LeftOutNotice notice(*t.services().dialogs);
+    HandedOverFiles::add(form, urls, notice);
+    QCoreApplication::processEvents();
 
     QStringList expected{"already there"};
     for (const QString& name : listed)
@@ -150,4 +172,54 @@ void HandedOverFilesTest::longListOfMissingIsCut()
     QVERIFY(text.contains(QStringLiteral("/gone/%1\n").arg(HandedOverFiles::MessageNames)));
     QVERIFY(!text.contains(QStringLiteral("/gone/%1").arg(HandedOverFiles::MessageNames + 1)));
     QVERIFY2(text.endsWith("and 5 more."), qPrintable(text));
+}
+
+void HandedOverFilesTest::manyHandOversGiveOneMessage()
+{
+    TestServices t;
+    Form1 form;
+    LeftOutNotice notice(*t.services().dialogs);
+    QStringList missing;
+    for (int i = 1; i <= 300; ++i)
+        missing << QStringLiteral("/gone/%1").arg(i);
+    t.dialogs.expectMessage(HandedOverFiles::leftOutMessage(missing));
+    for (const QString& path : missing)
+        HandedOverFiles::add(form, {QUrl::fromLocalFile(path)}, notice);
+    QCoreApplication::processEvents();
+    QVERIFY2(t.dialogs.allShown(), qPrintable(t.dialogs.pendingDescription()));
+    QCOMPARE(t.dialogs.shown().size(), 1);
+
+    // Once that message is closed, the next hand-over has one of its own.
+    t.dialogs.expectMessage(HandedOverFiles::leftOutMessage({"/gone/late"}));
+    HandedOverFiles::add(form, {QUrl::fromLocalFile("/gone/late")}, notice);
+    QCoreApplication::processEvents();
+    QCOMPARE(t.dialogs.shown().size(), 2);
+    QVERIFY(form.listView1()->texts().isEmpty());
+}
+
+void HandedOverFilesTest::nameThatIsNotUtf8IsKept()
+{
+    // "bad\xFF.txt" as the system holds it, handed over on the command line and as a link.
+    QTemporaryDir root;
+    const QByteArray name = QFile::encodeName(root.path()) + "/bad\xFF.txt";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // QTemporaryDir cannot remove a name it cannot spell.
+    const std::unique_ptr<const char, int (*)(const char*)> removed(name.constData(), ::unlink);
+    const QString path = SystemNames::decode(name);
+    QCOMPARE(SystemNames::encode(path), name);
+
+    TestServices t;
+    Form1 form;
+    LeftOutNotice notice(*t.services().dialogs);
+    const QUrl link =
+        QUrl::fromEncoded("file://" + name.toPercentEncoding("/").replace("%FF", "%ff"));
+    HandedOverFiles::add(
+        form, HandedOverFiles::urlsOfArguments({path.section('/', -1)}, root.path()), notice);
+    HandedOverFiles::add(form, {link}, notice);
+    QCoreApplication::processEvents();
+    QVERIFY2(t.dialogs.shown().isEmpty(), qPrintable(t.dialogs.shown().value(0).text));
+    QCOMPARE(form.listView1()->texts(), QStringList({path, path}));
+    QCOMPARE(Archiver::fileList(form.listView1()->texts()), name + '\0' + name + '\0');
 }

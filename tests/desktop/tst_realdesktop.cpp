@@ -2,17 +2,22 @@
 
 #include "realwindow.h"
 
+#include <fcntl.h>
 #include <memory>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <unistd.h>
 
 using namespace RealWindow;
 
@@ -67,13 +72,18 @@ public:
         m_environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path("no-bus"));
     }
 
-    QProcess* start(const QStringList& arguments, const QString& workingFolder)
+    QProcess* start(const QStringList& arguments, const QString& workingFolder,
+                    const QString& through = {})
     {
         auto program = std::make_unique<QProcess>();
         program->setProcessEnvironment(m_environment);
         program->setWorkingDirectory(workingFolder);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->start(qEnvironmentVariable("PARCELWICK_APP_DIR") + "/parcelwick", arguments);
+        const QString parcelwick = qEnvironmentVariable("PARCELWICK_APP_DIR") + "/parcelwick";
+        if (through.isEmpty())
+            program->start(parcelwick, arguments);
+        else
+            program->start(through, arguments + QStringList{parcelwick});
         m_programs.push_back(std::move(program));
         return m_programs.back().get();
     }
@@ -112,6 +122,24 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_programs;
 };
 
+// org.freedesktop.Application's Open on the session bus, as gdbus gives it from a shell.
+bool gdbusOpen(const QStringList& uris)
+{
+    QProcess gdbus;
+    gdbus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    gdbus.start("gdbus",
+                {"call", "--session", "--dest", "com.quorvane.Parcelwick", "--object-path",
+                 "/com/quorvane/Parcelwick", "--method", "org.freedesktop.Application.Open",
+                 "['" + uris.join("', '") + "']", "{}"});
+    return gdbus.waitForFinished(15000) && gdbus.exitCode() == 0;
+}
+
+// The file URL of a path given as the system's bytes.
+QString fileUri(const QByteArray& path)
+{
+    return "file://" + QString::fromLatin1(path.toPercentEncoding("/"));
+}
+
 bool endsWithSuccess(QProcess* program, int timeoutMs = 15000)
 {
     // waitForFinished() is false for a program that has already ended.
@@ -131,6 +159,8 @@ void RealDesktopTest::answersWithoutDisplay_data()
                           << "Usage: parcelwick [FILE|FOLDER]...\n";
     QTest::newRow("version") << QStringList{"--version"} << 0
                              << "parcelwick " + qEnvironmentVariable("PARCELWICK_VERSION") + "\n";
+    QTest::newRow("an unknown option is judged first")
+        << QStringList{"-x", "a.txt"} << 2 << "parcelwick: unknown option '-x'\n";
     QTest::newRow("a normal start still needs a display")
         << QStringList{"a.txt"} << 1 << "Parcelwick needs a graphical desktop";
 }
@@ -171,6 +201,10 @@ void RealDesktopTest::commandLinePathsAreListed_data()
         << QStringList{"gone.txt", "b.txt", "@also-gone"} << QStringList{"b.txt"} << true;
     QTest::newRow("a name like an option after --")
         << QStringList{"--", "-dash.txt"} << QStringList{"-dash.txt"} << false;
+    // The list keeps both entries; the archive holds each file and folder once.
+    QTest::newRow("a file and a folder listed twice are packed once")
+        << QStringList{"a.txt", "docs", "@a.txt", "./docs/", "link-to-a.txt", "docs/inner.txt"}
+        << QStringList{"a.txt", "docs", "inner.txt"} << false;
 }
 
 void RealDesktopTest::commandLinePathsAreListed()
@@ -180,6 +214,7 @@ void RealDesktopTest::commandLinePathsAreListed()
     QFETCH(bool, leftOutMessage);
 
     Session session;
+    QVERIFY(QFile::link("a.txt", session.files("link-to-a.txt")));
     for (QString& argument : arguments) {
         if (argument.startsWith('@'))
             argument = session.files(argument.mid(1));
@@ -238,6 +273,66 @@ void RealDesktopTest::openOnTheBusLists()
     QVERIFY2(!call("ActivateAction", {"quit", "[]", "{}"}), "an action that does not exist");
     QTest::qWait(500);
     QCOMPARE(session.send(), QStringList{QuotedInArchive});
+}
+
+void RealDesktopTest::hostileLinksAreLeftOut()
+{
+    Session session;
+    session.start({}, session.path(""));
+    QVERIFY2(waitForWindowCount(1), "the window did not come up");
+
+    const QByteArray files = QFile::encodeName(session.files());
+    QVERIFY(gdbusOpen({fileUri(files + "a.txt") + "%00" + fileUri(files + "b.txt").mid(7),
+                       "file://localhost" + fileUri(files + "docs").mid(7),
+                       "file://example.org" + fileUri(files + "b.txt").mid(7)}));
+    QVERIFY2(waitForWindowCount(2), "no message about the links left out");
+    QVERIFY(answerDialog("Return"));
+    QCOMPARE(session.send(), QStringList{"docs"});
+}
+
+void RealDesktopTest::namesThatAreNotUtf8ArePacked()
+{
+    Session session;
+    const QByteArray files = QFile::encodeName(session.files());
+    const QByteArrayList names{files + "bad\xFF.txt", files + "other\xFE.txt"};
+    // QTemporaryDir cannot remove names it cannot spell.
+    const auto removeNames = qScopeGuard([&] {
+        for (const QByteArray& name : names)
+            ::unlink(name.constData());
+    });
+    for (const QByteArray& name : names) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "x", 1), 1);
+        ::close(fd);
+    }
+    // The shell hands the program the name's bytes; QProcess would pass text.
+    session.start({"-c", R"sh(exec "$1" "$(printf 'bad\377.txt')")sh", "sh"}, session.files(),
+                  "/bin/sh");
+    QVERIFY2(waitForWindowCount(1), "the window did not come up");
+    QVERIFY(gdbusOpen({fileUri(files + "other\xFE.txt")}));
+    QTest::qWait(500);
+    QCOMPARE(programWindows().size(), 1);
+    // The archiver stores such bytes as the Latin-1 characters they would be.
+    QCOMPARE(session.send(), QStringList({"bad\u00FF.txt", "other\u00FE.txt"}));
+}
+
+void RealDesktopTest::oversizedTokenReachesNoProgram()
+{
+    Session session;
+    session.start({}, session.path(""));
+    QVERIFY2(waitForWindowCount(1), "the window did not come up");
+
+    // Longer than the system allows one environment entry of a started program.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall("com.quorvane.Parcelwick", "/com/quorvane/Parcelwick",
+                                       "org.freedesktop.Application", "Open");
+    call << QStringList{QUrl::fromLocalFile(session.files("a.txt")).toString(QUrl::FullyEncoded)}
+         << QVariantMap{{"activation-token", QString(256 * 1024, 'x')}};
+    QCOMPARE(QDBusConnection::sessionBus().call(call, QDBus::Block, 15000).type(),
+             QDBusMessage::ReplyMessage);
+    QTest::qWait(500);
+    QCOMPARE(session.send(), QStringList{"a.txt"});
 }
 
 void RealDesktopTest::simultaneousStartsGiveOneWindow()

@@ -14,6 +14,9 @@ private slots:
     void commandLinePathsAreListed();
     void secondStartHandsOverAndEnds();
     void openOnTheBusLists();
+    void hostileLinksAreLeftOut();
+    void namesThatAreNotUtf8ArePacked();
+    void oversizedTokenReachesNoProgram();
     void simultaneousStartsGiveOneWindow();
     void withoutBusEachStartIsAlone();
 };

@@ -2,11 +2,13 @@
 
 #include "failure.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -42,10 +44,21 @@ QStringList runFolders(const QString& folder)
 
 QStringList messageFiles(const QString& folder)
 {
+    // In the order written: the program's message counter goes on across tests, and
+    // "-10.eml" must come after "-9.eml".
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.eml")}, QDir::Files);
+    const auto key = [](QString name) {
+        const QRegularExpressionMatch counter = QRegularExpression("(\\d+)\\.eml$").match(name);
+        return counter.hasMatch()
+                   ? name.replace(counter.capturedStart(1), counter.capturedLength(1),
+                                  counter.captured(1).rightJustified(12, '0'))
+                   : name;
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const QString& a, const QString& b) { return key(a) < key(b); });
     QStringList files;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name))
-        files << dir.filePath(name);
+    for (const QString& name : names)
+        files << QDir(folder).filePath(name);
     return files;
 }
 

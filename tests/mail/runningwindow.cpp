@@ -19,7 +19,7 @@ RunningWindow::RunningWindow()
                               "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile()) +
                                   "'\nsleep 1\nexec '" + QFile::encodeName(real) + "' \"$@\"\n");
     QDir().mkpath(services.tempPath("files"));
-    for (const QString& name : {"one.txt", "two.txt"}) {
+    for (const QString& name : QStringList{"one.txt", "two.txt"}) {
         const QString path = services.tempPath("files/" + name);
         writeFile(path, name.toUtf8() + " content");
         form.listView1()->append(path);

@@ -57,7 +57,7 @@ void CommandLineClientTest::missingProgramIsUnavailable()
     StandInPath path(services.tempPath(QStringLiteral("bin")));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(services.tempPath(QStringLiteral("bin"))));
-    for (const QString& client : {"thunderbird", "evolution", "kmail"}) {
+    for (const QString& client : QStringList{"thunderbird", "evolution", "kmail"}) {
         services.store->write(MailProgram::Section, MailProgram::ClientKey, client);
         QVERIFY2(!OutlookAvailable(services.mail.get()), qPrintable(client));
     }

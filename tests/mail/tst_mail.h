@@ -23,6 +23,8 @@ class ZipAndComposeTest : public QObject
     Q_OBJECT
 private slots:
     void threeRecipientsEndToEnd();
+    void sameFileOrFolderPackedOnce_data();
+    void sameFileOrFolderPackedOnce();
     void earlyEnds_data();
     void earlyEnds();
     void archiverFailures_data();

@@ -52,7 +52,7 @@ void RunTest::blankRecipientsAreSkippedAndCounted()
 {
     RunningWindow w;
     w.form.pushButton(3)->click();
-    for (const QString& entry : {"", "ann@example.org", "   ", "\t", "bob@example.org"})
+    for (const QString& entry : QStringList{"", "ann@example.org", "   ", "\t", "bob@example.org"})
         w.form.listView2()->append(entry);
     w.services.dialogs.expectMessage(
         "Messages made: 2 of 2.\n\nEmpty recipient entries skipped: 3.");

@@ -101,6 +101,67 @@ void ZipAndComposeTest::threeRecipientsEndToEnd()
     QCOMPARE(addressed, recipients);
 }
 
+void ZipAndComposeTest::sameFileOrFolderPackedOnce_data()
+{
+    QTest::addColumn<QStringList>("listed");  // in the files folder: a.txt, link, docs/inner.txt
+    QTest::addColumn<QStringList>("entries"); // last parts: "" for docs/ itself
+    QTest::addColumn<int>("packedOnce");
+
+    QTest::newRow("a file listed twice")
+        << QStringList{"a.txt", "a.txt"} << QStringList{"a.txt"} << 1;
+    QTest::newRow("a file and a link to it")
+        << QStringList{"link", "a.txt"} << QStringList{"link"} << 1;
+    QTest::newRow("a folder twice, once with a trailing separator")
+        << QStringList{"docs", "a.txt", "docs/", "docs"} << QStringList{"", "inner.txt", "a.txt"}
+        << 2;
+    QTest::newRow("a file also inside a listed folder keeps both places")
+        << QStringList{"docs", "docs/inner.txt"} << QStringList{"", "inner.txt", "inner.txt"} << 0;
+    QTest::newRow("missing entries are left to the archiver")
+        << QStringList{"a.txt", "gone.txt", "gone.txt"} << QStringList{} << 0;
+}
+
+void ZipAndComposeTest::sameFileOrFolderPackedOnce()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, entries);
+    QFETCH(int, packedOnce);
+
+    Window w;
+    QVERIFY(QDir().mkpath(w.filesFolder() + "/docs"));
+    writeFile(w.filesFolder() + "/a.txt", "a");
+    writeFile(w.filesFolder() + "/docs/inner.txt", "inner");
+    QVERIFY(QFile::link("a.txt", w.filesFolder() + "/link"));
+    for (const QString& name : listed)
+        w.form.listView1()->append(w.filesFolder() + "/" + name);
+    w.form.listView2()->append("ann@example.org");
+    if (entries.isEmpty())
+        w.services.dialogs.expectMessage({});
+    else if (packedOnce == 0)
+        w.services.dialogs.expectMessage("Done.");
+    else
+        w.services.dialogs.expectMessage(
+            QStringLiteral("Messages made: 1 of 1.\n\nListed twice, packed once: %1.")
+                .arg(packedOnce));
+
+    w.click();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(w.form.listView1()->count(), listed.size()); // the list keeps every entry
+    if (entries.isEmpty()) {
+        const QString shown = w.services.dialogs.shown().last().text;
+        QVERIFY2(shown.startsWith("Files.zip could not be made: ") && shown.contains("gone.txt"),
+                 qPrintable(shown));
+        return;
+    }
+    const QJsonArray messages = readMessages(messageFiles(w.services.draftsFolder()));
+    QCOMPARE(messages.size(), 1);
+    QStringList packed;
+    for (const QJsonValue& entry :
+         messages.at(0)["attachments"].toArray().at(0)["zipEntries"].toArray())
+        packed << entry.toObject()["name"].toString();
+    QCOMPARE(packed, entries);
+}
+
 void ZipAndComposeTest::earlyEnds_data()
 {
     QTest::addColumn<bool>("mailAvailable");
@@ -245,7 +306,8 @@ void ZipAndComposeTest::failureAtEachCall()
     mail.failingRecipient = 2;
     w.services.services().mail = &mail;
     w.addFile(QStringLiteral("a.txt"), "a");
-    for (const QString& address : {"ann@example.org", "bob@example.org", "cy@example.org"})
+    for (const QString& address :
+         QStringList{"ann@example.org", "bob@example.org", "cy@example.org"})
         w.form.listView2()->append(address);
     for (int box : boxes) {
         // Each box names the recipient whose message failed.

@@ -38,6 +38,26 @@ desktop-file-validate "$root/usr/share/applications/$id.desktop" && pass "deskto
     fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 &&
     pass "appstreamcli validate" || { fail "appstreamcli validate"; cat "$work/appstream.log" >&2; }
+# Software centres show these addresses as links: none may name a place that cannot
+# exist (the reserved .example, .invalid, .test and .localhost names).
+reserved='https?://([^/"<]*\.)?(example|invalid|test|localhost)([:/"<]|$)'
+if grep -Eq "$reserved" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    dpkg-deb -f "$deb" Homepage | grep -Eq "$reserved"; then
+    fail "the package or its AppStream data names an address that cannot exist"
+else
+    pass "no address that cannot exist"
+fi
+
+# The manual page describes every setting the README lists, where the settings are kept
+# and how long outgoing copies stay.
+readme="$(dirname "$0")/../../README.md"
+manual=$(zcat "$root/usr/share/man/man1/parcelwick.1.gz")
+keys=$(sed -n '/^### Mail program/,/^## /p' "$readme" | grep -oE '^- `[A-Za-z]+`' | tr -d '` -')
+[ -n "$keys" ] || fail "no settings found in $readme"
+for words in $keys Quorvane.conf XDG_CONFIG_HOME "14 days"; do
+    grep -qF "$words" <<<"$manual" || fail "the manual page does not mention $words"
+done
+pass "the manual page describes the settings: $(echo $keys)"
 
 # Every place that names the version names the package's.
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||

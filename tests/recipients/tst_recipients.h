@@ -37,5 +37,7 @@ private slots:
     void missingFileShowsFileNotFoundAndNextStillLoads();
     void failedFileIsReportedAtCallingLine_data();
     void failedFileIsReportedAtCallingLine();
+    void onlyOrdinaryFilesOfListSizeAreRead_data();
+    void onlyOrdinaryFilesOfListSizeAreRead();
     void readFailurePartWayKeepsEarlierEntries();
 };
