@@ -3,9 +3,9 @@
 #include "form1.h"
 #include "product.h"
 #include "productionservices.h"
+#include "programarguments.h"
 #include "runfolder.h"
 #include "startup.h"
-#include "systemnames.h"
 #include "wiring.h"
 
 #include <cstdio>
@@ -25,12 +25,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("parcelwick"));
     QApplication::setDesktopFileName(Product::ApplicationId);
 
-    // From argv as the toolkit left it, rather than QApplication::arguments(): a file
-    // name whose bytes are not UTF-8 must reach the system unchanged.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << SystemNames::decode(argv[i]);
-    DesktopSession session(Product::ApplicationId, arguments, QDir::currentPath());
+    DesktopSession session(Product::ApplicationId, ProgramArguments(argc, argv),
+                           QDir::currentPath());
     if (const std::optional<int> ended = session.start())
         return *ended;
 

@@ -81,7 +81,10 @@ QByteArray encode(const QString& name)
 
 QUrl fileUrl(const QString& path)
 {
-    return QUrl::fromEncoded("file://" + encode(path).toPercentEncoding("/"), QUrl::StrictMode);
+    const QByteArray bytes = encode(path);
+    if (QByteArrayView(bytes).isValidUtf8())
+        return QUrl::fromLocalFile(path);
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
 std::optional<QString> localPath(const QUrl& url)

@@ -13,8 +13,6 @@
 namespace {
 constexpr qint64 PieceSize = 64 * 1024;
 
-// Feeds the whole device to reader; false as soon as reader says the bytes are not
-// what it took them for. Throws Failure when reading fails.
 QString tooLarge()
 {
     return QStringLiteral("The list file is larger than %1 MB, too large for a list of "
@@ -22,6 +20,8 @@ QString tooLarge()
         .arg(ListFileLimitBytes / (1024 * 1024));
 }
 
+// Feeds the whole device to reader; false as soon as reader says the bytes are not
+// what it took them for. Throws Failure when reading fails.
 bool readThrough(QIODevice& file, ListFileReader& reader)
 {
     QByteArray piece(PieceSize, Qt::Uninitialized);
