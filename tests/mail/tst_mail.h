@@ -61,6 +61,7 @@ private slots:
     void archiverOutputNamesOnlyArchivesBeside();
     void manyMessagesQuestion_data();
     void manyMessagesQuestion();
+    void unclearSettingsAreToldOnce();
     void failuresLeaveNoPart_data();
     void failuresLeaveNoPart();
     void longFileListThroughStandardInput();
@@ -107,6 +108,23 @@ private slots:
     void draftsFolderSetting();
     void fileUrlIsAbsoluteAndEncoded_data();
     void fileUrlIsAbsoluteAndEncoded();
+    void draftsFolderAsWritten_data();
+    void draftsFolderAsWritten();
+    void draftsFolderNames_data();
+    void draftsFolderNames();
+};
+
+// Files and folders that hold the user's files or texts are the owner's alone.
+class PrivateFilesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stagedCopiesAndBodyFiles_data();
+    void stagedCopiesAndBodyFiles();
+    void drafts_data();
+    void drafts();
+    void runFolderOfAnInstalledCopy();
+    void runFolderNamesTheRealReason();
 };
 
 class CommandLineClientTest : public QObject
