@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "mailfixture.h"
 #include "mailprogram.h"
+#include "outgoingfolder.h"
 #include "runfolder.h"
 #include "standinclient.h"
 #include "testservices.h"
@@ -82,7 +83,10 @@ void PrivateFilesTest::stagedCopiesAndBodyFiles()
     QCOMPARE(received.bodyFromFile, bodyLength > 100000);
     QVERIFY(!received.attachment.isEmpty());
     // From the first folder Parcelwick made in the user's data folder down.
-    verifyPrivateTree(f.dataHome.folder + "/Parcelwick");
+    const QString root = OutgoingFolder::root();
+    QVERIFY2(root.startsWith(f.dataHome.folder + "/"), qPrintable(root));
+    verifyPrivateTree(f.dataHome.folder + "/" +
+                      root.mid(f.dataHome.folder.size() + 1).section('/', 0, 0));
 }
 
 void PrivateFilesTest::drafts_data()

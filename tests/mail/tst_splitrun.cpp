@@ -142,6 +142,12 @@ void SplitRunTest::sizeQuestion()
     w.form.text2()->setText(QStringLiteral("Photos"));
     if (!limit.isEmpty())
         w.setMailSetting(Limit, limit);
+    if (limit == "big")
+        w.services.dialogs.expectMessage("The setting MessageLimitMB=big in section Mail of " +
+                                         w.services.settingsFile() +
+                                         " is not understood, so the default limit of 20 MB is "
+                                         "used. Write a number of megabytes with a point for "
+                                         "decimals, such as 10 or 2.5; 0 turns the check off.");
     if (answer >= 0)
         w.services.dialogs.expectYesNoCancel(QString(), Answer(answer));
     if (partsPerRecipient > 0)
