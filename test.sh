@@ -6,3 +6,9 @@ cd "$(dirname "$0")"
 cmake --preset default >/dev/null
 cmake --build --preset default
 ctest --preset default "$@"
+
+# The window and mail tests once more, built with the address and undefined-behaviour
+# sanitizers: any report they make fails the run.
+cmake --preset debug >/dev/null
+cmake --build --preset debug --target test_app test_mail
+ctest --preset debug -R '^test_(app|mail)$'

@@ -26,7 +26,8 @@ function(parcelwick_add_test)
         "PARCELWICK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     if(PARCELWICK_SANITIZE)
         set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
-            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp"
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()
     if(T_TIMEOUT)
         set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})

@@ -104,7 +104,14 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window)
     setTabOrder();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // The widgets go after this body, and the lists' models announce their emptying as
+    // they go: nothing connected to the window may run on what is left of it then.
+    const QList<QObject*> parts = findChildren<QObject*>();
+    for (QObject* part : parts)
+        QObject::disconnect(part, nullptr, this, nullptr);
+}
 
 QPushButton* Form1::addButton(QWidget* parent, int number, const QString& caption, QRect geometry)
 {

@@ -1,3 +1,4 @@
+#include "currentrun.h"
 #include "desktopsession.h"
 #include "displaycheck.h"
 #include "form1.h"
@@ -6,6 +7,7 @@
 #include "programarguments.h"
 #include "runfolder.h"
 #include "startup.h"
+#include "terminationsignals.h"
 #include "wiring.h"
 
 #include <cstdio>
@@ -38,6 +40,18 @@ int main(int argc, char* argv[])
     production.setParentWindow(&form);
     ConnectHandlers(form, production.services());
     session.serve(form, production.services());
+    // Told to end by the system (a log-out, kill, Ctrl+C): close as the user would, with
+    // the most careful answer to an open box, stopping a run and removing its folder.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &form, [&form] {
+        CurrentRun::stop();
+        for (int boxes = 0; boxes < 10; ++boxes) {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == &form || !box->close())
+                break;
+        }
+        form.close();
+    });
 
     Form_Load(form, production.services());
     if (production.endRequested())

@@ -40,7 +40,8 @@ void PendingSaves::flush()
         values.append({pending.key, pending.source()});
         keys << pending.key;
     }
-    m_settings.write(values);
+    if (!m_settings.write(values))
+        return;
     m_pending.clear();
     emit written(keys);
 }

@@ -1,7 +1,7 @@
 #include "productionservices.h"
 
 ProductionServices::ProductionServices()
-    : m_store(Settings::Application), m_settings(m_store), m_pendingSaves(m_settings),
+    : m_store(Settings::Application), m_settings(m_store, &m_dialogs), m_pendingSaves(m_settings),
       m_commonDialog(m_fileChooser),
       m_mail(
           [this](const QString& key, const QString& fallback) {

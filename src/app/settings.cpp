@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "dialogs.h"
+#include "failure.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -25,14 +27,43 @@ QString Settings::read(const QString& key, const QString& defaultValue) const
     return m_store.read(Section, key, defaultValue);
 }
 
-void Settings::write(const QString& key, const QString& value)
+bool Settings::write(const QString& key, const QString& value)
 {
-    m_store.write(Section, key, value);
+    return written([&] { m_store.write(Section, key, value); });
 }
 
-void Settings::write(const SettingsStore::Values& values)
+bool Settings::write(const SettingsStore::Values& values)
 {
-    m_store.write(Section, values);
+    return written([&] { m_store.write(Section, values); });
+}
+
+bool Settings::written(const std::function<void()>& write)
+{
+    try {
+        write();
+        return true;
+    } catch (const Failure&) {
+    }
+    const QString text =
+        QStringLiteral("Parcelwick cannot save its settings in %1 (%2). What you type stays in "
+                       "the window while it is open, but the next start will not have it.")
+            .arg(QDir::toNativeSeparators(m_store.location()), m_store.writeProblem());
+    if (m_dialogs && firstNotice(QStringLiteral("settings not saved")))
+        m_dialogs->plainMessage(text);
+    return false;
+}
+
+QString Settings::location() const
+{
+    return m_store.location();
+}
+
+bool Settings::firstNotice(const QString& text)
+{
+    if (m_notices.contains(text))
+        return false;
+    m_notices.insert(text);
+    return true;
 }
 
 QString Settings::resetNotice() const

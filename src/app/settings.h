@@ -2,8 +2,11 @@
 
 #include "settingsstore.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+class Dialogs;
 
 // The program's values in the per-user store: application "Quorvane", section
 // "Parcelwick", with the default of every key.
@@ -23,15 +26,20 @@ public:
     // Ends every entry of the saved recipient list, the last one included.
     static inline const QString RecipientSeparator = QStringLiteral("|MySeparator|");
 
-    explicit Settings(SettingsStore& store) : m_store(store) {}
+    // The first write that fails is told through dialogs, when given.
+    explicit Settings(SettingsStore& store, Dialogs* dialogs = nullptr)
+        : m_store(store), m_dialogs(dialogs)
+    {
+    }
 
     // The stored text, or the key's default.
     QString read(const QString& key) const;
     QString read(const QString& key, const QString& defaultValue) const;
-    // Throws Failure when the value cannot be stored.
-    void write(const QString& key, const QString& value);
-    // Stores several values with one write; throws Failure when they cannot be stored.
-    void write(const SettingsStore::Values& values);
+    // Stores the value; false when it cannot be stored. The first time a write fails in
+    // the program's life, one plain message says so and where; what the boxes hold stays.
+    bool write(const QString& key, const QString& value);
+    // Stores several values with one write; false when they cannot be stored.
+    bool write(const SettingsStore::Values& values);
 
     // Values of another section of the same store (the mail program's choice).
     QString readSection(const QString& section, const QString& key,
@@ -39,10 +47,20 @@ public:
 
     static QString defaultOf(const QString& key);
 
+    // Where the values live.
+    QString location() const;
+    // True the first time the program asks with this text: a notice about a setting is
+    // given once in the program's life.
+    bool firstNotice(const QString& text);
+
     // What to tell the user when the store could not be read at opening and was
     // started anew; empty when it was read.
     QString resetNotice() const;
 
 private:
+    bool written(const std::function<void()>& write);
+
     SettingsStore& m_store;
+    Dialogs* m_dialogs;
+    QSet<QString> m_notices;
 };

@@ -30,6 +30,12 @@ bool CurrentRun::stopRequested()
     return s_state == State::Stopping;
 }
 
+void CurrentRun::stop()
+{
+    if (s_state == State::Working)
+        s_state = State::Stopping;
+}
+
 bool CurrentRun::mayClose(Dialogs& dialogs)
 {
     if (s_state != State::Working)

@@ -23,6 +23,8 @@ public:
     // For the window about to close: while a run is working, asks whether to stop it.
     // True when the window may close, the run then being told to stop.
     static bool mayClose(Dialogs& dialogs);
+    // The program is told to end: a run still working stops without asking.
+    static void stop();
 
 private:
     enum class State

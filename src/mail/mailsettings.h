@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class Dialogs;
 class Settings;
 
 // The run's limits from section "Mail" of the settings store.
@@ -15,18 +16,22 @@ constexpr int DefaultConfirmAbove = 20;
 // million keeps messages under either.
 constexpr qint64 BytesPerMB = 1000000;
 
-// The largest message in bytes; 0 when the check is off ("0"). Anything that is not
-// a positive number counts as the default.
-qint64 messageLimitBytes(const QString& value);
-// The number of messages a run may open without asking; 0 when it never asks. Anything
-// that is not a whole number of 0 or more counts as the default.
-int confirmAbove(const QString& value);
+// The largest message in bytes; 0 when the check is off ("0"). Values too large to
+// count are as large as can be counted ("inf" too). Anything that is not a number of
+// megabytes the program can use counts as the default, and *understood is then false.
+qint64 messageLimitBytes(const QString& value, bool* understood = nullptr);
+// The number of messages a run may open without asking; 0 when it never asks; whole
+// numbers too large to count are as large as can be counted. Anything that is not a
+// whole number of 0 or more counts as the default, and *understood is then false.
+int confirmAbove(const QString& value, bool* understood = nullptr);
 
-qint64 messageLimitBytes(const Settings& settings);
-int confirmAbove(const Settings& settings);
+// The values of the settings store. A value that is not understood counts as the
+// default, and the first time in the program's life a value is met, the user is told.
+qint64 messageLimitBytes(Settings& settings, Dialogs& dialogs);
+int confirmAbove(Settings& settings, Dialogs& dialogs);
 
 // "20 MB", "31.4 MB": bytes in megabytes with at most one decimal; below a
-// megabyte in kilobytes ("50 KB").
+// megabyte in kilobytes ("50 KB"), below a kilobyte in bytes ("300 bytes").
 QString megabytes(qint64 bytes);
 
 } // namespace MailSettings

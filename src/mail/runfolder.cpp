@@ -2,6 +2,7 @@
 
 #include "appfolder.h"
 #include "failure.h"
+#include "privatefiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -45,9 +46,11 @@ RunFolder::RunFolder()
 {
     QStringList reasons;
     for (const QString& place : places()) {
-        QDir().mkpath(place);
         QString reason;
-        m_path = makeHeldFolder(place, &m_lock, &reason);
+        if (const int error = PrivateFiles::makeFolder(place); error != 0)
+            reason = PrivateFiles::reason(error);
+        else
+            m_path = makeHeldFolder(place, &m_lock, &reason);
         if (!m_path.isEmpty())
             return;
         reasons << QStringLiteral("%1 (%2)").arg(place, reason);
@@ -68,8 +71,11 @@ QString RunFolder::filePath(const QString& name) const
 
 QStringList RunFolder::places()
 {
-    return {AppFolder::path(), QDir::toNativeSeparators(QStandardPaths::writableLocation(
-                                   QStandardPaths::CacheLocation))};
+    const QString cache =
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    if (AppFolder::isInstalledCopy())
+        return {cache};
+    return {AppFolder::path(), cache};
 }
 
 void RunFolder::removeAbandoned()

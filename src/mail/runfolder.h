@@ -25,7 +25,8 @@ public:
     // path() + separator + name.
     QString filePath(const QString& name) const;
 
-    // The places run folders are made in: the application folder, then the cache folder.
+    // The places run folders are made in: the application folder, unless it is an
+    // installed copy, then the cache folder.
     static QStringList places();
     // Removes the run folders in both places whose process has ended.
     static void removeAbandoned();

@@ -8,6 +8,13 @@ namespace {
 const QString ParagraphBreak = QStringLiteral("\r\n\r\n");
 const QString LineBreak = QStringLiteral("\r\n");
 
+// "1 recipient", "3 recipients".
+QString counted(qint64 count, const QString& thing)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(thing,
+                                                    count == 1 ? QString() : QStringLiteral("s"));
+}
+
 QString tooLargeText(const SizeFacts& facts)
 {
     const QString first = facts.tooLargeAlone.first();
@@ -57,11 +64,11 @@ SizeChoice askAboutSize(Dialogs& dialogs, const SizeFacts& facts)
 
 QString manyMessagesText(int recipients, int parts, const QString& program)
 {
-    const QString count = parts > 1 ? QStringLiteral("%1 messages (%2 recipients, %3 parts each)")
+    const QString count = parts > 1 ? QStringLiteral("%1 messages (%2, %3 parts each)")
                                           .arg(qint64(recipients) * parts)
-                                          .arg(recipients)
+                                          .arg(counted(recipients, QStringLiteral("recipient")))
                                           .arg(parts)
-                                    : QStringLiteral("%1 messages").arg(recipients);
+                                    : counted(recipients, QStringLiteral("message"));
     return QStringLiteral("This run would open %1 in %2, one window each. Open them all?")
         .arg(count, program);
 }

@@ -218,7 +218,8 @@ void PushButton2_Click(Form1& form, Services& s)
     files = packedOnce.files;
     SizeCheck sizeCheck;
     p.run(133, [&] {
-        sizeCheck = SizeCheck::forRun(MailSettings::messageLimitBytes(*s.settings), snapshot);
+        sizeCheck =
+            SizeCheck::forRun(MailSettings::messageLimitBytes(*s.settings, *s.dialogs), snapshot);
     });
     ArchiveParts parts;
     if (!packFiles(p, form, s, archivePath, files, sizeCheck.largestArchive(), parts, runFolder,
@@ -241,8 +242,8 @@ void PushButton2_Click(Form1& form, Services& s)
     const int recipients = p.value<int>(140, [&] { return int(snapshot.recipients.size()); });
     if (p.test(141, [&] {
             return !RunQuestions::manyMessagesAllowed(
-                *s.dialogs, MailSettings::confirmAbove(*s.settings), recipients, parts.count(),
-                [&] { return s.mail->programName(); });
+                *s.dialogs, MailSettings::confirmAbove(*s.settings, *s.dialogs), recipients,
+                parts.count(), [&] { return s.mail->programName(); });
         })) {
         endWithoutComposing(p, form, runFolder, current);
         return;

@@ -26,6 +26,16 @@ QString file(const QString& name)
     return path() + QDir::separator() + name;
 }
 
+bool isInstalledCopy()
+{
+    const QDir folder(QDir::fromNativeSeparators(path()));
+    QDir prefix = folder;
+    if (folder.dirName() != QStringLiteral("parcelwick") || !prefix.cdUp() ||
+        prefix.dirName() != QStringLiteral("lib") || !prefix.cdUp())
+        return false;
+    return QFileInfo::exists(prefix.filePath(QStringLiteral("bin/parcelwick")));
+}
+
 void setOverride(const QString& folder)
 {
     overrideFolder() = QDir::toNativeSeparators(folder);

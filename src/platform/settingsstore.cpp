@@ -1,14 +1,17 @@
 #include "settingsstore.h"
 
 #include "failure.h"
+#include "privatefiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <unistd.h>
 
 std::unique_ptr<QSettings> openNativeSettings(const QString& application); // per OS
 
@@ -34,6 +37,20 @@ QString datedCopyName(const QString& path)
 }
 // A key of one section, as the program writes them. Damaged files also give keys
 // made of whatever stood before an "=", with control characters and the like.
+// The settings hold the user's recipients and texts: a new file is made for the owner
+// alone, in a folder of the owner's alone when that has to be made too. Later writes
+// keep the file's rights.
+void prepareNewFile(const QString& path)
+{
+    if (!QFileInfo(path).isAbsolute() || QFileInfo::exists(path))
+        return;
+    if (PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) != 0)
+        return; // the write says what is wrong
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 bool isSectionKey(const QString& key)
 {
     if (key.count(QLatin1Char('/')) != 1)
@@ -84,6 +101,7 @@ void SettingsStore::setAsideIfDamaged()
     if (!setAside)
         return;
     m_damagedCopy = copy;
+    prepareNewFile(path);
     for (const auto& [key, value] : std::as_const(readable))
         m_settings->setValue(key, value);
     m_settings->sync(); // a failure shows at the next write
@@ -115,6 +133,7 @@ void SettingsStore::write(const QString& section, const Values& values)
         m_settings.reset();
         m_settings = m_open();
     }
+    prepareNewFile(m_settings->fileName());
     QStringList keys;
     for (const auto& [key, value] : values) {
         m_settings->setValue(keyPath(section, key), value);
@@ -128,6 +147,20 @@ void SettingsStore::write(const QString& section, const Values& values)
         throw Failure(QStringLiteral("Could not save the setting %1 to %2.")
                           .arg(keys.join(QStringLiteral(", ")), m_settings->fileName()),
                       Failure::PermissionDenied);
+}
+
+QString SettingsStore::writeProblem() const
+{
+    const QFileInfo file(m_settings->fileName());
+    if (file.isDir())
+        return PrivateFiles::reason(EISDIR);
+    // The file when it is there, else the nearest folder above it that is.
+    QString path = file.absoluteFilePath();
+    while (!QFileInfo::exists(path) && QFileInfo(path).absolutePath() != path)
+        path = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return PrivateFiles::reason(errno);
+    return QStringLiteral("the file cannot be written");
 }
 
 QString SettingsStore::location() const

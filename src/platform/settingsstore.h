@@ -37,6 +37,8 @@ public:
 
     // Where the values live (a file here, a registry key on Windows).
     QString location() const;
+    // In the system's words, why the store cannot be written now ("Permission denied").
+    QString writeProblem() const;
     // Where the unreadable store file was moved at opening; empty when it was fine.
     QString damagedCopy() const { return m_damagedCopy; }
 

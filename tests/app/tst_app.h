@@ -24,6 +24,7 @@ private slots:
     void writeIsOnDiskAtOnce();
     void sectionsAreSeparate();
     void failedWriteRaisesFailure();
+    void newFileIsTheOwnersAlone();
     void unreadableFileIsSetAside_data();
     void unreadableFileIsSetAside();
     void copiesOfOneSecondDoNotClash();
@@ -52,6 +53,8 @@ private slots:
     void recipientListIsSavedAtEveryChange();
     void closeWritesWhatIsPending();
     void failedWriteIsTriedAgainByTheNextChange();
+    void unwritableSettingsAreToldOnceAtClose();
+    void windowGoesWithoutAChange();
     void damagedSettingsAreResetOnce();
 };
 

@@ -21,6 +21,13 @@
 namespace {
 const QString Sep = QStringLiteral("|MySeparator|");
 
+QString unsavedNotice(const QString& file, const QString& reason)
+{
+    return "Parcelwick cannot save its settings in " + file + " (" + reason +
+           "). What you type stays in the window while it is open, but the next start will "
+           "not have it.";
+}
+
 // A window wired to its handlers over a real settings file, after start-up's own
 // write of the restored values.
 struct Window
@@ -135,17 +142,51 @@ void SavedValuesTest::failedWriteIsTriedAgainByTheNextChange()
     // A folder in the file's place: the store cannot be written for now.
     QVERIFY(QFile::rename(t.settingsFile(), t.tempPath("aside.conf")));
     QVERIFY(QDir().mkdir(t.settingsFile()));
+    t.dialogs.expectMessage(unsavedNotice(t.settingsFile(), "Is a directory"));
     QTest::keyClicks(w.form.text2(), "1");
-    QTest::qWait(int(PendingSaves::Interval.count()) * 2);
+    QTRY_VERIFY_WITH_TIMEOUT(t.dialogs.allShown(), 2000);
     QCOMPARE(w.written.count(), 0);
     QVERIFY(t.pendingSaves->isPending());
+    QCOMPARE(w.form.text2()->text(), QString("My Subject1"));
 
     QVERIFY(QDir().rmdir(t.settingsFile()));
     QTest::keyClicks(w.form.text3(), "2");
     QVERIFY(w.written.wait(2000));
     QCOMPARE(w.onDisk("Subject"), QString("My Subject1"));
     QCOMPARE(w.onDisk("Body"), QString("2My Message Body"));
-    QVERIFY(t.dialogs.shown().isEmpty());
+    QCOMPARE(t.dialogs.shown().size(), 1);
+}
+
+void SavedValuesTest::unwritableSettingsAreToldOnceAtClose()
+{
+    TestServices t;
+    Window w(t);
+    w.form.show();
+    QVERIFY(QFile::rename(t.settingsFile(), t.tempPath("aside.conf")));
+    QVERIFY(QDir().mkdir(t.settingsFile()));
+    // One plain message for the failed saves of the texts, the list and the close
+    // itself; no error box naming the values.
+    t.dialogs.expectMessage(unsavedNotice(t.settingsFile(), "Is a directory"));
+    QTest::keyClicks(w.form.text2(), " typed");
+    w.form.listView2()->append("bob@x.example");
+    QVERIFY(w.form.close());
+    QCOMPARE(t.dialogs.shown().size(), 1);
+    QCOMPARE(w.form.text2()->text(), QString("My Subject typed"));
+}
+
+void SavedValuesTest::windowGoesWithoutAChange()
+{
+    TestServices t;
+    {
+        Window w(t);
+        w.form.listView2()->append("ann@x.example");
+        w.form.show();
+        QVERIFY(w.form.close());
+        QVERIFY(!t.pendingSaves->isPending());
+    }
+    // The recipient list empties as the window goes: no change of the user's, and no
+    // handler runs on the window half gone.
+    QVERIFY(!t.pendingSaves->isPending());
 }
 
 void SavedValuesTest::damagedSettingsAreResetOnce()

@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 const QByteArray GoodFile = "[Parcelwick]\nEmails=ann@x.example|MySeparator|\nSubject=Figures\n"
@@ -127,16 +128,41 @@ void SettingsTest::failedWriteRaisesFailure()
     auto store = SettingsStore::atFile(blocked);
     Settings settings(*store);
     try {
-        settings.write(Settings::Emails, "a@b.c|MySeparator|");
+        store->write(Settings::Section, Settings::Emails, "a@b.c|MySeparator|");
         QFAIL("a failed write went unnoticed");
     } catch (const Failure& failure) {
         QVERIFY2(failure.description().contains("Emails"), qPrintable(failure.description()));
     }
+    QCOMPARE(store->writeProblem(), QString("Is a directory"));
+    QVERIFY(!settings.write(Settings::Emails, "a@b.c|MySeparator|"));
     // The failure does not stick: once the way is clear, the next write succeeds.
     QVERIFY(QDir().rmdir(blocked));
-    settings.write(Settings::Subject, "Later");
+    QVERIFY(settings.write(Settings::Subject, "Later"));
     auto reader = SettingsStore::atFile(blocked);
     QCOMPARE(Settings(*reader).read(Settings::Subject), QString("Later"));
+}
+
+void SettingsTest::newFileIsTheOwnersAlone()
+{
+    // The file holds the recipients, subject and body; the usual umask would let every
+    // local user read it.
+    const mode_t oldMask = ::umask(022);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("config/Quorvane/Quorvane.conf");
+    {
+        auto store = SettingsStore::atFile(file);
+        QVERIFY(Settings(*store).write(Settings::Body, "private"));
+        QVERIFY(Settings(*store).write(Settings::Subject, "again"));
+    }
+    ::umask(oldMask);
+    const auto mode = [](const QString& path) {
+        struct stat status = {};
+        ::stat(QFile::encodeName(path).constData(), &status);
+        return QString::number(status.st_mode & 07777, 8);
+    };
+    QCOMPARE(mode(file), QString("600"));
+    QCOMPARE(mode(dir.filePath("config")), QString("700"));
+    QCOMPARE(mode(dir.filePath("config/Quorvane")), QString("700"));
 }
 
 void SettingsTest::unreadableFileIsSetAside_data()

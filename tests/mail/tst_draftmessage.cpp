@@ -1,4 +1,7 @@
 #include "desktop.h"
+#include "drafts/draftsfolderpath.h"
+#include "failure.h"
+#include "mailadvice.h"
 #include "mailfixture.h"
 #include "mailprogram.h"
 #include "outlook.h"
@@ -6,6 +9,7 @@
 #include "tst_mail.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTest>
@@ -194,6 +198,85 @@ void DraftMessageTest::draftsFolderSetting()
     const QByteArray url = localFileUrl(files.first()).toEncoded();
     QVERIFY2(url.startsWith("file:///") && !url.contains(' '), url.constData());
     QCOMPARE(QUrl::fromEncoded(url).toLocalFile(), files.first());
+}
+
+void DraftMessageTest::draftsFolderAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("line"); // in section Mail; "@abs" is a folder outside home
+    QTest::addColumn<QString>("reason");  // why it is refused; "" when it is used as written
+
+    QTest::newRow("semicolon") << QByteArray("DraftsFolder=@abs/a;b")
+                               << "in the settings file a ; ends the value. Put the whole "
+                                  "folder in double quotes";
+    QTest::newRow("semicolon in quotes") << QByteArray("DraftsFolder=\"@abs/a;b\"") << "";
+    QTest::newRow("backslash escape")
+        << QByteArray("DraftsFolder=@abs\\backup")
+        << "in the settings file a backslash starts an escape. Write the folder with / "
+           "between its names";
+    QTest::newRow("unknown user") << QByteArray("DraftsFolder=~nosuchuser-pw/Drafts")
+                                  << "there is no user \"nosuchuser-pw\"";
+    QTest::newRow("other variable")
+        << QByteArray("DraftsFolder=$XDG_MUSIC_DIR/Drafts")
+        << "Parcelwick does not fill in $XDG_MUSIC_DIR; write the folder itself";
+    QTest::newRow("dangling link") << QByteArray("DraftsFolder=@abs/link")
+                                   << "it is a link to @abs/gone, which does not exist";
+}
+
+void DraftMessageTest::draftsFolderAsWritten()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, reason);
+    TestServices services;
+    HomeFolder home(services.tempPath(QStringLiteral("home")));
+    const QString outside = services.tempPath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QFile::link(outside + "/gone", outside + "/link"));
+    line.replace("@abs", QFile::encodeName(outside));
+    writeFile(services.settingsFile(), "[Mail]\nClient=drafts\n" + line + "\n");
+    services.reopenSettings();
+    reason.replace("@abs", outside);
+
+    if (reason.isEmpty()) {
+        compose(services, "s", "ann@example.org", "b", QString());
+        QCOMPARE(messageFiles(outside + "/a;b").size(), 1);
+        return;
+    }
+    const QString text = MailAdvice::notAvailable(services.mail.get());
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY2(text.contains("DraftsFolder"), qPrintable(text));
+    // Nothing was made anywhere on the way.
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"link"});
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void DraftMessageTest::draftsFolderNames_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("folder"); // "" when refused
+
+    QTest::newRow("another user's home") << "~root/Drafts"
+                                         << "/root/Drafts";
+    QTest::newRow("documents") << "$XDG_DOCUMENTS_DIR/Drafts"
+                               << "/home/ann/Dokumente/Drafts";
+    QTest::newRow("documents in braces") << "${XDG_DOCUMENTS_DIR}"
+                                         << "/home/ann/Dokumente";
+    QTest::newRow("control character") << "/home/ann/\bDrafts"
+                                       << "";
+}
+
+void DraftMessageTest::draftsFolderNames()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, folder);
+    try {
+        QCOMPARE(resolveDraftsFolder(setting, "/home/ann", "/default", "/home/ann/Dokumente"),
+                 folder);
+    } catch (const Failure& failure) {
+        QVERIFY2(folder.isEmpty(), qPrintable(failure.description()));
+        QCOMPARE(failure.description(), "The drafts folder \"/home/ann/\\x08Drafts\" cannot be "
+                                        "used: it holds a control character");
+    }
 }
 
 void DraftMessageTest::fileUrlIsAbsoluteAndEncoded_data()

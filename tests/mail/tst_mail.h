@@ -63,6 +63,7 @@ private slots:
     void archiverOutputNamesOnlyArchivesBeside();
     void manyMessagesQuestion_data();
     void manyMessagesQuestion();
+    void unclearSettingsAreToldOnce();
     void failuresLeaveNoPart_data();
     void failuresLeaveNoPart();
     void longFileListThroughStandardInput();
@@ -109,6 +110,23 @@ private slots:
     void draftsFolderSetting();
     void fileUrlIsAbsoluteAndEncoded_data();
     void fileUrlIsAbsoluteAndEncoded();
+    void draftsFolderAsWritten_data();
+    void draftsFolderAsWritten();
+    void draftsFolderNames_data();
+    void draftsFolderNames();
+};
+
+// Files and folders that hold the user's files or texts are the owner's alone.
+class PrivateFilesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stagedCopiesAndBodyFiles_data();
+    void stagedCopiesAndBodyFiles();
+    void drafts_data();
+    void drafts();
+    void runFolderOfAnInstalledCopy();
+    void runFolderNamesTheRealReason();
 };
 
 class CommandLineClientTest : public QObject

@@ -4,6 +4,7 @@
 #include "testservices.h"
 #include "tst_mail.h"
 
+#include <limits>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
@@ -126,16 +127,31 @@ void MessageSizeTest::limitSettings_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<qint64>("limitBytes");
     QTest::addColumn<int>("confirmAbove");
-    QTest::newRow("not set") << "" << qint64(20000000) << 20;
-    QTest::newRow("zero turns both off") << "0" << qint64(0) << 0;
-    QTest::newRow("whole number") << "10" << qint64(10000000) << 10;
-    QTest::newRow("spaces around") << " 7 " << qint64(7000000) << 7;
-    QTest::newRow("decimal") << "2.5" << qint64(2500000) << 20;
-    QTest::newRow("negative") << "-3" << qint64(20000000) << 20;
-    QTest::newRow("text") << "lots" << qint64(20000000) << 20;
-    QTest::newRow("unit given") << "25MB" << qint64(20000000) << 20;
-    QTest::newRow("too small to mean a byte") << "0.0000001" << qint64(20000000) << 20;
-    QTest::newRow("not finite") << "inf" << qint64(20000000) << 20;
+    // Whether each setting understands the value; one that does not counts as the default.
+    QTest::addColumn<bool>("limitUnderstood");
+    QTest::addColumn<bool>("confirmUnderstood");
+    constexpr qint64 Largest = std::numeric_limits<qint64>::max();
+    constexpr int LargestCount = std::numeric_limits<int>::max();
+    QTest::newRow("not set") << "" << qint64(20000000) << 20 << true << true;
+    QTest::newRow("zero turns both off") << "0" << qint64(0) << 0 << true << true;
+    QTest::newRow("whole number") << "10" << qint64(10000000) << 10 << true << true;
+    QTest::newRow("spaces around") << " 7 " << qint64(7000000) << 7 << true << true;
+    QTest::newRow("decimal") << "2.5" << qint64(2500000) << 20 << true << false;
+    QTest::newRow("negative") << "-3" << qint64(20000000) << 20 << false << false;
+    QTest::newRow("text") << "lots" << qint64(20000000) << 20 << false << false;
+    QTest::newRow("unit given") << "25MB" << qint64(20000000) << 20 << false << false;
+    QTest::newRow("decimal comma") << "1,5" << qint64(20000000) << 20 << false << false;
+    QTest::newRow("too small to mean a byte")
+        << "0.0000001" << qint64(20000000) << 20 << false << false;
+    QTest::newRow("large in exponent form")
+        << "2e9" << qint64(2000000000000000) << 20 << true << false;
+    QTest::newRow("too large to count") << "1e18" << Largest << 20 << true << false;
+    QTest::newRow("infinite") << "inf" << Largest << 20 << true << false;
+    QTest::newRow("not a number") << "nan" << qint64(20000000) << 20 << false << false;
+    QTest::newRow("count beyond int")
+        << "99999999999" << qint64(99999999999000000) << LargestCount << true << true;
+    QTest::newRow("count beyond any integer")
+        << "99999999999999999999999" << Largest << LargestCount << true << true;
 }
 
 void MessageSizeTest::limitSettings()
@@ -143,14 +159,22 @@ void MessageSizeTest::limitSettings()
     QFETCH(QString, value);
     QFETCH(qint64, limitBytes);
     QFETCH(int, confirmAbove);
-    QCOMPARE(MailSettings::messageLimitBytes(value), limitBytes);
-    QCOMPARE(MailSettings::confirmAbove(value), confirmAbove);
+    QFETCH(bool, limitUnderstood);
+    QFETCH(bool, confirmUnderstood);
+    bool understood = !limitUnderstood;
+    QCOMPARE(MailSettings::messageLimitBytes(value, &understood), limitBytes);
+    QCOMPARE(understood, limitUnderstood);
+    understood = !confirmUnderstood;
+    QCOMPARE(MailSettings::confirmAbove(value, &understood), confirmAbove);
+    QCOMPARE(understood, confirmUnderstood);
 }
 
 void MessageSizeTest::sizesInWords_data()
 {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("words");
+    QTest::newRow("bytes, never 0 KB") << qint64(100) << "100 bytes";
+    QTest::newRow("one byte") << qint64(1) << "1 byte";
     QTest::newRow("kilobytes") << qint64(50000) << "50 KB";
     QTest::newRow("just under a megabyte") << qint64(999400) << "999 KB";
     QTest::newRow("rounds up to a megabyte") << qint64(999600) << "1 MB";

@@ -406,6 +406,9 @@ QProcessEnvironment environmentFor(const QString& root, const User& user)
     }
     QProcessEnvironment environment = environmentIn(home);
     environment.insert("XDG_CACHE_HOME", root + "/cache"); // one cache folder for both
+    // A session of its own, as another user has: here without a bus, so that no bus
+    // started for the X display (dbus-x11) joins the users' programs into one.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-bus");
     return environment;
 }
 
@@ -616,4 +619,36 @@ void RealProgramTest::killedDuringRun()
     QCOMPARE(settings.value("Parcelwick/Emails").toString(),
              user.recipients.join("|MySeparator|") + "|MySeparator|");
     QCOMPARE(settings.value("Parcelwick/Subject").toString(), QString("From carol"));
+}
+
+void RealProgramTest::endedBySignalDuringRun_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void RealProgramTest::endedBySignalDuringRun()
+{
+    QFETCH(int, signal);
+    QTemporaryDir root;
+    const QString appFolder = root.filePath("app");
+    QVERIFY(makeSlowAppFolder(appFolder, 5));
+    const User user{"dave", {"d1@d.example"}, makeFiles(root.filePath("files"), {"a.txt"})};
+    StandInPath path(root.filePath("bin"));
+    path.addScript("xdg-open", "#!/bin/sh\nexit 0\n");
+
+    Instance instance(appFolder + "/parcelwick", environmentFor(root.path(), user));
+    QVERIFY(instance.showAt(0));
+    instance.click(11);
+    QVERIFY(instance.answer("Escape"));
+    instance.click(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!runFolders(appFolder).isEmpty(), 30000);
+    ::kill(pid_t(instance.process().processId()), signal);
+    // It ends as a close does, at once, with its run's folder removed.
+    QVERIFY(instance.process().waitForFinished(20000));
+    QCOMPARE(instance.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(runFolders(appFolder), QStringList());
+    QCOMPARE(messageFiles(root.filePath("drafts")), QStringList());
 }

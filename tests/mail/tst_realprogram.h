@@ -16,4 +16,6 @@ private slots:
     void twoInstancesAtOnce();
     void killedDuringRun_data();
     void killedDuringRun();
+    void endedBySignalDuringRun_data();
+    void endedBySignalDuringRun();
 };

@@ -142,6 +142,12 @@ void SplitRunTest::sizeQuestion()
     w.form.text2()->setText(QStringLiteral("Photos"));
     if (!limit.isEmpty())
         w.setMailSetting(Limit, limit);
+    if (limit == "big")
+        w.services.dialogs.expectMessage("The setting MessageLimitMB=big in section Mail of " +
+                                         w.services.settingsFile() +
+                                         " is not understood, so the default limit of 20 MB is "
+                                         "used. Write a number of megabytes with a point for "
+                                         "decimals, such as 10 or 2.5; 0 turns the check off.");
     if (answer >= 0)
         w.services.dialogs.expectYesNoCancel(QString(), Answer(answer));
     if (partsPerRecipient > 0)
@@ -362,6 +368,11 @@ void SplitRunTest::manyMessagesQuestion_data()
     QTest::newRow("recipients times parts")
         << "5" << 2 << true
         << "This run would open 6 messages (2 recipients, 3 parts each)" + drafts << false << 0;
+    QTest::newRow("one recipient, parts")
+        << "2" << 1 << true << "This run would open 3 messages (1 recipient, 3 parts each)" + drafts
+        << false << 0;
+    QTest::newRow("count too large for a number is large")
+        << "99999999999" << 25 << false << "" << false << 25;
     // Two addresses and a blank entry, which is skipped and not counted.
     QTest::newRow("blank entries not counted") << "2" << -2 << false << "" << false << 2;
 }
@@ -400,6 +411,34 @@ void SplitRunTest::manyMessagesQuestion()
     QCOMPARE(messageFiles(w.services.draftsFolder()).size(), messages);
     QCOMPARE(w.leftBehind(), QStringList());
     w.verifyReset();
+}
+
+void SplitRunTest::unclearSettingsAreToldOnce()
+{
+    ComposeWindow w;
+    w.addFile(QStringLiteral("a.txt"), "a");
+    for (int i = 1; i <= 21; ++i)
+        w.form.listView2()->append(QStringLiteral("r%1@example.org").arg(i));
+    w.setMailSetting(Limit, QStringLiteral("1,5"));
+    w.setMailSetting(ConfirmAbove, QStringLiteral("many"));
+    const QString file = w.services.settingsFile();
+    w.services.dialogs.expectMessage(
+        "The setting MessageLimitMB=1,5 in section Mail of " + file +
+        " is not understood, so the default limit of 20 MB is used. Write a number of "
+        "megabytes with a point for decimals, such as 10 or 2.5; 0 turns the check off.");
+    w.services.dialogs.expectMessage("The setting ConfirmAbove=many in section Mail of " + file +
+                                     " is not understood, so the default of 20 messages is used. "
+                                     "Write a whole number of messages, such as 50; 0 never asks.");
+    // The default holds: 21 messages are over 20.
+    w.services.dialogs.expectYesNo(QString(), false);
+    w.click();
+    verifyAllShown(w);
+
+    // Said once: the next run only asks.
+    w.services.dialogs.expectYesNo(QString(), false);
+    w.click();
+    verifyAllShown(w);
+    QCOMPARE(w.services.dialogs.shown().size(), 4);
 }
 
 void SplitRunTest::failuresLeaveNoPart_data()

@@ -81,7 +81,7 @@ void TestServices::reopenSettings()
     pendingSaves.reset();
     settings.reset();
     store = SettingsStore::atFile(settingsFile());
-    settings = std::make_unique<Settings>(*store);
+    settings = std::make_unique<Settings>(*store, &dialogs);
     pendingSaves = std::make_unique<PendingSaves>(*settings);
     m_services.settings = settings.get();
     m_services.pendingSaves = pendingSaves.get();

@@ -80,9 +80,10 @@ void ZipTest::failureLeavesNothing_data()
     QTest::newRow("unreadable file")
         << "out/Files.zip" << none << QStringList{"secret.txt"} << int(Child::AsNobody) << 18
         << "zip: cannot read \"%1\": Permission denied";
-    QTest::newRow("file that grows while read")
-        << "out/Files.zip" << none << QStringList{"/proc/self/status"} << int(Child::AsIs) << 18
-        << "zip: cannot read \"%1\": it changed size while it was being read";
+    const QString madeWhenRead = "zip: cannot read \"%1\": it is not a stored file: the system "
+                                 "makes its content as it is read (/proc, /sys)";
+    QTest::newRow("file of /proc") << "out/Files.zip" << none << QStringList{"/proc/self/status"}
+                                   << int(Child::AsIs) << 18 << madeWhenRead;
     QTest::newRow("neither file nor folder")
         << "out/Files.zip" << none << QStringList{"tree"} << int(Child::AsIs) << 18
         << "zip: cannot read \"%1/pipe\": it is neither a regular file nor a folder";
@@ -105,10 +106,9 @@ void ZipTest::failureLeavesNothing_data()
     QTest::newRow("parts, unreadable file")
         << "out/Files.zip" << parts << threeParts + QStringList{"secret.txt"}
         << int(Child::AsNobody) << 18 << "zip: cannot read \"%1\": Permission denied";
-    QTest::newRow("parts, file that grows while read")
+    QTest::newRow("parts, file of /proc")
         << "out/Files.zip" << parts << threeParts + QStringList{"/proc/self/status"}
-        << int(Child::AsIs) << 18
-        << "zip: cannot read \"%1\": it changed size while it was being read";
+        << int(Child::AsIs) << 18 << madeWhenRead;
     QTest::newRow("parts, write failure")
         << "out/Files.zip" << parts << threeParts + QStringList{"noise.bin"}
         << int(Child::FileSizeLimit) << 14 << "zip: cannot write \"%2\": File too large";

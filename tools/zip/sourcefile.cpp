@@ -5,9 +5,23 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace ziptool {
+namespace {
+// Files of /proc and /sys give a size that says nothing of what reading them yields.
+bool isMadeWhenRead(int fd)
+{
+    struct statfs system
+    {
+    };
+    if (::fstatfs(fd, &system) != 0)
+        return false;
+    constexpr decltype(system.f_type) Proc = 0x9fa0, Sys = 0x62656572;
+    return system.f_type == Proc || system.f_type == Sys;
+}
+} // namespace
 
 SourceFile::SourceFile(const std::filesystem::path& path)
     : m_path(path), m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
@@ -25,6 +39,11 @@ SourceFile::SourceFile(const std::filesystem::path& path)
     if (!S_ISREG(status.st_mode)) {
         ::close(m_fd);
         throw readFailure(path, "it is not a regular file");
+    }
+    if (isMadeWhenRead(m_fd)) {
+        ::close(m_fd);
+        throw readFailure(path, "it is not a stored file: the system makes its content as it "
+                                "is read (/proc, /sys)");
     }
     m_facts = FileFacts::of(status);
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -43,7 +43,9 @@ QString MailProgram::defaultDraftsFolder()
 QString MailProgram::draftsFolder() const
 {
     return resolveDraftsFolder(m_readSetting(DraftsFolderKey, QString()), QDir::homePath(),
-                               defaultDraftsFolder());
+                               defaultDraftsFolder(),
+                               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                               rawIniValue(m_settingsFile, Section, DraftsFolderKey));
 }
 
 bool MailProgram::isInstalled(MailClient client)
@@ -128,4 +130,3 @@ QString MailProgram::programName()
     }
     return MailComponent::programName();
 }
-

@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "ownerlock.h"
+#include "privatefiles.h"
 #include "sharedcopy.h"
 
 #include <list>
@@ -82,7 +83,7 @@ Staged newFolder(const QString& base)
         Staged staged;
         staged.folder = QStringLiteral("%1/%2-%3").arg(base, stamp).arg(n);
         // mkdir fails on an existing folder: each copy gets one of its own.
-        if (!QDir(base).mkdir(staged.folder))
+        if (::mkdir(QFile::encodeName(staged.folder).constData(), 0700) != 0)
             continue;
         staged.lock = OwnerLock::take(staged.folder);
         QFile marker(staged.folder + QLatin1Char('/') + NotHandedOver);
@@ -118,13 +119,17 @@ QString stage(const QString& file, const QString& name)
     }
 
     const QString base = root();
-    if (!QDir().mkpath(base))
-        throw Failure(QStringLiteral("Cannot create the folder %1").arg(base));
+    if (const int error = PrivateFiles::makeFolder(base); error != 0)
+        throw Failure(QStringLiteral("Cannot create the folder %1: %2")
+                          .arg(base, PrivateFiles::reason(error)));
     Staged staged = newFolder(base);
     staged.source = source;
     staged.path = staged.folder + QLatin1Char('/') + name;
     try {
         SharedCopy::make(file, staged.path);
+        // A link shares the archive's rights, which the archiver set by the umask.
+        if (!PrivateFiles::restrictFile(staged.path))
+            throw Failure(QStringLiteral("Cannot make %1 private").arg(staged.path));
     } catch (...) {
         QDir(staged.folder).removeRecursively();
         throw;

@@ -50,7 +50,7 @@ DraftFile::DraftFile(const QString& folder) : m_folder(folder)
                                  .arg(++temporaryFiles)
                                  .arg(TemporarySuffix);
         m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      0644);
+                      0600);
         if (m_fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -4,8 +4,8 @@
 #include "draftfile.h"
 #include "draftmessage.h"
 #include "failure.h"
+#include "privatefiles.h"
 
-#include <filesystem>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -15,12 +15,15 @@ namespace {
 // time in a process, also removes what ended processes left half-written there.
 void requireWritableFolder(const QString& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-    if (error || !QFileInfo(folder).isDir())
+    const QFileInfo place(folder);
+    if (place.isSymLink() && !place.exists())
+        throw Failure(QStringLiteral("Cannot use the drafts folder %1: it is a link to %2, which "
+                                     "does not exist")
+                          .arg(folder, place.symLinkTarget()));
+    // A folder made here holds nothing but the user's messages: the owner's alone.
+    if (const int error = PrivateFiles::makeFolder(folder); error != 0)
         throw Failure(QStringLiteral("Cannot create the drafts folder %1: %2")
-                          .arg(folder, error ? QString::fromLocal8Bit(error.message())
-                                             : QStringLiteral("not a folder")));
+                          .arg(folder, PrivateFiles::reason(error)));
     static QSet<QString> cleared;
     if (!cleared.contains(folder)) {
         cleared.insert(folder);

@@ -1,21 +1,101 @@
 #include "draftsfolderpath.h"
 
+#include "failure.h"
+
+#include <algorithm>
+#include <pwd.h>
 #include <QDir>
+#include <QFile>
+
+namespace {
+[[noreturn]] void refuse(const QString& setting, const QString& why)
+{
+    throw Failure(QStringLiteral("The drafts folder \"%1\" cannot be used: %2").arg(setting, why));
+}
+
+// What the settings file changed of the line: a ";" outside quotes ends the value,
+// and a backslash starts an escape ("\b" is a control character, "\d" is dropped).
+void checkRawLine(const QString& rawLine)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < rawLine.size(); ++i) {
+        const QChar c = rawLine.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(';') && !quoted)
+            refuse(rawLine.trimmed(),
+                   QStringLiteral("in the settings file a ; ends the value. Put the whole "
+                                  "folder in double quotes"));
+        else if (c == QLatin1Char('\\'))
+            refuse(rawLine.trimmed(),
+                   QStringLiteral("in the settings file a backslash starts an escape. Write "
+                                  "the folder with / between its names"));
+    }
+}
+
+QString homeOfUser(const QString& setting, const QString& name)
+{
+    const passwd* user = ::getpwnam(name.toLocal8Bit().constData());
+    if (!user || !user->pw_dir)
+        refuse(setting, QStringLiteral("there is no user \"%1\"").arg(name));
+    return QFile::decodeName(user->pw_dir);
+}
+} // namespace
 
 QString resolveDraftsFolder(const QString& setting, const QString& home,
-                            const QString& defaultFolder)
+                            const QString& defaultFolder, const QString& documents,
+                            const QString& rawLine)
 {
+    checkRawLine(rawLine);
     QString path = setting.trimmed();
     if (path.isEmpty())
         return defaultFolder;
-    for (const QString& homeName :
-         {QStringLiteral("~"), QStringLiteral("$HOME"), QStringLiteral("${HOME}")}) {
-        if (path == homeName || path.startsWith(homeName + QLatin1Char('/'))) {
-            path = home + path.mid(homeName.size());
-            break;
-        }
+    if (std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x20; })) {
+        QString shown;
+        for (const QChar c : path)
+            shown += c.unicode() < 0x20
+                         ? QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'))
+                         : QString(c);
+        refuse(shown, QStringLiteral("it holds a control character"));
+    }
+
+    const QString first = path.section(QLatin1Char('/'), 0, 0);
+    const QString rest = path.mid(first.size());
+    if (first == QStringLiteral("~")) {
+        path = home + rest;
+    } else if (first.startsWith(QLatin1Char('~'))) {
+        path = homeOfUser(setting, first.mid(1)) + rest;
+    } else if (first.startsWith(QLatin1Char('$'))) {
+        const QString name =
+            first.mid(first.startsWith(QStringLiteral("${")) ? 2 : 1).remove(QLatin1Char('}'));
+        if (name == QStringLiteral("HOME"))
+            path = home + rest;
+        else if (name == QStringLiteral("XDG_DOCUMENTS_DIR") && !documents.isEmpty())
+            path = documents + rest;
+        else
+            refuse(setting, QStringLiteral("Parcelwick does not fill in %1; write the folder "
+                                           "itself")
+                                .arg(first));
     }
     if (QDir::isRelativePath(path))
         path = home + QLatin1Char('/') + path;
     return QDir::cleanPath(path);
+}
+
+QString rawIniValue(const QString& iniFile, const QString& section, const QString& key)
+{
+    QFile file(iniFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+    bool inSection = false;
+    QString value;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inSection = line.compare(header, Qt::CaseInsensitive) == 0;
+        else if (inSection && line.section(QLatin1Char('='), 0, 0).trimmed() == key)
+            value = line.section(QLatin1Char('='), 1);
+    }
+    return value;
 }
