@@ -32,6 +32,8 @@ private slots:
     void secondClickDuringRunDoesNothing();
     void bodyTooLongForTheMailProgram();
     void runFolderFallsBackToCache();
+    void draftsNotOpened_data();
+    void draftsNotOpened();
 };
 
 // Runs under the real handlers: what a run sends, closing during a run, run folders.
@@ -64,6 +66,7 @@ private slots:
     void failuresLeaveNoPart_data();
     void failuresLeaveNoPart();
     void longFileListThroughStandardInput();
+    void stopFinishesTheRecipient();
 };
 
 class MessageSizeTest : public QObject
@@ -137,7 +140,8 @@ class ThunderbirdProfileTest : public QObject
 private slots:
     void readiness_data();
     void readiness();
-    void automaticChoicePassesOverThunderbirdWithoutAccount();
+    void automaticChoicePassesOverProgramsWithoutAccount_data();
+    void automaticChoicePassesOverProgramsWithoutAccount();
 };
 
 // Values longer than a command line takes.
