@@ -15,7 +15,7 @@ QStringList QtDesktop::openCommand(const QString& path)
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return {};
-    return {opener, QFileInfo(path).absoluteFilePath()};
+    return {opener, localFileUrl(path).toString(QUrl::FullyEncoded)};
 }
 
 QPoint QtDesktop::cursorPos()

@@ -22,7 +22,7 @@ class QtDesktop : public Desktop
 {
 public:
     bool open(const QString& path) override;
-    // xdg-open PATH.
+    // xdg-open URL, the file's complete file:// URL.
     QStringList openCommand(const QString& path) override;
     QPoint cursorPos() override;
 };
