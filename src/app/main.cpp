@@ -2,6 +2,7 @@
 #include "desktopsession.h"
 #include "displaycheck.h"
 #include "form1.h"
+#include "processsignals.h"
 #include "product.h"
 #include "productionservices.h"
 #include "programarguments.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char* argv[])
 {
+    IgnoreFileSizeSignal();
     if (const std::optional<int> answered = DesktopSession::answerWithoutWindow(argc, argv))
         return *answered;
     if (const QString reason = MissingDisplayReason(); !reason.isEmpty()) {

@@ -16,18 +16,39 @@ void RunReport::made(const QString& recipient, const QString& reason)
 {
     ++m_made;
     if (!reason.isEmpty())
-        m_madeWithErrors.append({recipient, reason});
+        m_madeWithErrors.append({recipient, reason, {}});
 }
 
-void RunReport::notMade(const QString& recipient, const QString& reason)
+void RunReport::savedNotShown(const QString& recipient, const QString& path, const QString& reason)
 {
-    m_notMade.append({recipient, reason});
+    ++m_made;
+    m_notShown.append(
+        {recipient,
+         QStringLiteral("%1: saved as %2, but not opened: %3").arg(recipient, path, reason),
+         reason});
+}
+
+void RunReport::notMade(const QString& recipient, const QString& reason, const QString& bareReason)
+{
+    m_notMade.append({recipient, reason, bareReason});
 }
 
 bool RunReport::clean() const
 {
     return !m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty() &&
-           m_blankRecipients == 0 && m_listedTwice == 0;
+           m_notShown.isEmpty() && m_blankRecipients == 0 && m_listedTwice == 0;
+}
+
+QString RunReport::commonReason() const
+{
+    if (m_made > 0 || m_notMade.size() != m_recipients || m_notMade.isEmpty())
+        return {};
+    const QString reason = m_notMade.first().bareReason;
+    for (const Failed& failed : m_notMade) {
+        if (failed.bareReason != reason)
+            return {};
+    }
+    return reason;
 }
 
 QString RunReport::listed(const QList<Failed>& failures)
@@ -49,8 +70,21 @@ QString RunReport::closingMessage() const
 {
     if (clean())
         return QStringLiteral("Done.");
+    if (const QString reason = commonReason(); !reason.isEmpty()) {
+        QStringList paragraphs{m_recipients == 1
+                                   ? QStringLiteral("The message was not made: %1").arg(reason)
+                                   : QStringLiteral("None of the %1 messages was made: %2")
+                                         .arg(m_recipients)
+                                         .arg(reason)};
+        if (m_blankRecipients > 0)
+            paragraphs
+                << QStringLiteral("Empty recipient entries skipped: %1.").arg(m_blankRecipients);
+        return paragraphs.join(QStringLiteral("\n\n"));
+    }
     QStringList paragraphs{
         QStringLiteral("Messages made: %1 of %2.").arg(m_made).arg(m_recipients)};
+    if (!m_notShown.isEmpty())
+        paragraphs << QStringLiteral("Saved, but no program opened them:\n") + listed(m_notShown);
     if (!m_notMade.isEmpty())
         paragraphs << QStringLiteral("Not made for:\n") + listed(m_notMade);
     if (!m_madeWithErrors.isEmpty())

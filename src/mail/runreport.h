@@ -14,7 +14,11 @@ public:
     // The recipient's message was displayed; reason is "" unless one of its steps failed.
     // Reasons name their recipient.
     void made(const QString& recipient, const QString& reason = {});
-    void notMade(const QString& recipient, const QString& reason);
+    // The message was kept at path, but no program showed it, for the reason given.
+    void savedNotShown(const QString& recipient, const QString& path, const QString& reason);
+    // reason names the recipient; bareReason is the same without the recipient, which
+    // runs whose every message failed alike give once.
+    void notMade(const QString& recipient, const QString& reason, const QString& bareReason = {});
     // A step outside any one message failed.
     void stepFailed() { m_stepFailed = true; }
     // Entries left out of the archive because an earlier one named the same file or folder.
@@ -29,8 +33,11 @@ private:
     {
         QString recipient;
         QString reason;
+        QString bareReason;
     };
     static QString listed(const QList<Failed>& failures);
+    // The one reason every message failed for, when none was made and all failed alike.
+    QString commonReason() const;
 
     int m_recipients;
     int m_blankRecipients;
@@ -39,4 +46,5 @@ private:
     int m_listedTwice = 0;
     QList<Failed> m_notMade;
     QList<Failed> m_madeWithErrors;
+    QList<Failed> m_notShown;
 };

@@ -10,6 +10,7 @@
 #include "mailadvice.h"
 #include "mailcomponent.h"
 #include "mailsettings.h"
+#include "messagefailures.h"
 #include "outlook.h"
 #include "packedonce.h"
 #include "procedure.h"
@@ -45,48 +46,61 @@ template <class T> T& object(const std::unique_ptr<T>& pointer)
     return *pointer;
 }
 
-// The steps of one recipient's message: a failure names the recipient, and the first
-// failure is the reason the closing message gives.
+// The steps of one recipient's message: a failure names the recipient, its box goes
+// through the run's MessageFailures, and the first failure is the reason the closing
+// message gives.
 class RecipientSteps
 {
 public:
-    RecipientSteps(Procedure& p, const QString& recipient) : m_p(p), m_recipient(recipient) {}
+    RecipientSteps(MessageFailures& failures, const QString& recipient)
+        : m_failures(failures), m_recipient(recipient)
+    {
+    }
 
     template <class Step> void run(int line, Step&& step)
     {
-        // The window closed during a box of this message: nothing more is composed.
-        if (CurrentRun::stopRequested())
-            return;
-        const int failuresBefore = m_p.failures();
-        m_p.run(line, [&] {
-            try {
-                step();
-            } catch (const Failure& failure) {
-                throw Failure(QStringLiteral("For %1: %2").arg(m_recipient, failure.description()),
-                              failure.number());
-            }
-        });
-        if (m_firstFailure.isEmpty() && m_p.failures() > failuresBefore)
-            m_firstFailure = m_p.lastFailure();
+        try {
+            step();
+        } catch (const Failure& failure) {
+            failed(line, failure.description());
+        } catch (const std::exception& error) {
+            failed(line, QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            failed(line, QStringLiteral("Unexpected error"));
+        }
     }
     const QString& firstFailure() const { return m_firstFailure; }
+    const QString& firstReason() const { return m_firstReason; }
 
 private:
-    Procedure& m_p;
+    void failed(int line, const QString& reason)
+    {
+        const QString description = QStringLiteral("For %1: %2").arg(m_recipient, reason);
+        if (m_firstFailure.isEmpty()) {
+            m_firstFailure = description;
+            m_firstReason = reason;
+        }
+        // Later steps of a message fail in the wake of its first failure: the message's
+        // reason is the first.
+        m_failures.failed(line, description, m_firstReason);
+    }
+
+    MessageFailures& m_failures;
     const QString& m_recipient;
     QString m_firstFailure;
+    QString m_firstReason;
 };
 
 // One message, named by label in failures. The application object stays from the
 // previous message when its creation fails; the item never does, so a failed
 // CreateItem cannot change the previous message. A message whose archive could not be
 // attached is not displayed.
-void composeOne(Procedure& p, Services& s, const RunSnapshot& snapshot, const QString& recipient,
-                const ArchiveParts& parts, int part, std::unique_ptr<MailApplication>& application,
-                RunReport& report)
+void composeOne(MessageFailures& failures, Services& s, const RunSnapshot& snapshot,
+                const QString& recipient, const ArchiveParts& parts, int part,
+                std::unique_ptr<MailApplication>& application, RunReport& report)
 {
     const QString label = recipient + parts.partSuffix(part);
-    RecipientSteps steps(p, label);
+    RecipientSteps steps(failures, label);
     std::unique_ptr<MailItem> item;
     bool attached = false;
     bool displayed = false;
@@ -105,10 +119,15 @@ void composeOne(Procedure& p, Services& s, const RunSnapshot& snapshot, const QS
             displayed = true;
         });
     }
-    if (displayed)
-        report.made(label, steps.firstFailure());
+    if (!displayed) {
+        report.notMade(label, steps.firstFailure(), steps.firstReason());
+        return;
+    }
+    failures.messageMade();
+    if (!item->notShownReason().isEmpty())
+        report.savedNotShown(label, item->savedAs(), item->notShownReason());
     else
-        report.notMade(label, steps.firstFailure());
+        report.made(label, steps.firstFailure());
 }
 
 // A run that ends before composing: its folder goes with everything in it, the bar
@@ -251,6 +270,7 @@ void PushButton2_Click(Form1& form, Services& s)
     const int messages = recipients * parts.count();
     RunReport report(messages, snapshot.blankRecipients);
     report.listedTwice(packedOnce.leftOut);
+    MessageFailures failures(*s.dialogs, p.location());
     for (int i = 1; i <= recipients; ++i) {
         const QString recipient =
             p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });
@@ -266,10 +286,11 @@ void PushButton2_Click(Form1& form, Services& s)
                                                 parts.partCaption(part));
             });
             p.run(148, [] { QCoreApplication::processEvents(); });
-            if (CurrentRun::stopRequested())
+            // A stop ends the run between recipients: each gets all its parts or none.
+            if (part == 1 && CurrentRun::stopRequested())
                 return;
             p.run(150, [&] { form.setMousePointer(Form1::Hourglass); });
-            composeOne(p, s, snapshot, recipient, parts, part, application, report);
+            composeOne(failures, s, snapshot, recipient, parts, part, application, report);
         }
     }
     p.run(168, [&] {

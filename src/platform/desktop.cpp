@@ -3,10 +3,19 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 bool QtDesktop::open(const QString& path)
 {
     return QDesktopServices::openUrl(localFileUrl(path));
+}
+
+QStringList QtDesktop::openCommand(const QString& path)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return {};
+    return {opener, localFileUrl(path).toString(QUrl::FullyEncoded)};
 }
 
 QPoint QtDesktop::cursorPos()

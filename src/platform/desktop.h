@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // What the program asks of the desktop: open a file or folder with its default
@@ -11,6 +12,9 @@ class Desktop
 public:
     virtual ~Desktop() = default;
     virtual bool open(const QString& path) = 0;
+    // The command that opens the file with its default program and ends once the
+    // program has it (program first, then its arguments); empty when there is none.
+    virtual QStringList openCommand(const QString& path) = 0;
     virtual QPoint cursorPos() = 0;
 };
 
@@ -18,6 +22,8 @@ class QtDesktop : public Desktop
 {
 public:
     bool open(const QString& path) override;
+    // xdg-open URL, the file's complete file:// URL.
+    QStringList openCommand(const QString& path) override;
     QPoint cursorPos() override;
 };
 

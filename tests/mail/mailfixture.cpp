@@ -1,8 +1,9 @@
 #include "mailfixture.h"
 
 #include "failure.h"
+#include "inifile.h"
 
-#include <algorithm>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,21 +45,15 @@ QStringList runFolders(const QString& folder)
 
 QStringList messageFiles(const QString& folder)
 {
-    // In the order written: the program's message counter goes on across tests, and
-    // "-10.eml" must come after "-9.eml".
-    QStringList names = QDir(folder).entryList({QStringLiteral("*.eml")}, QDir::Files);
-    const auto key = [](QString name) {
-        const QRegularExpressionMatch counter = QRegularExpression("(\\d+)\\.eml$").match(name);
-        return counter.hasMatch()
-                   ? name.replace(counter.capturedStart(1), counter.capturedLength(1),
-                                  counter.captured(1).rightJustified(12, '0'))
-                   : name;
-    };
-    std::sort(names.begin(), names.end(),
-              [&](const QString& a, const QString& b) { return key(a) < key(b); });
     QStringList files;
+    const QDir dir(folder);
+    QStringList names = dir.entryList({QStringLiteral("*.eml")}, QDir::Files);
+    // Names end in a counter: "-9" comes before "-10".
+    QCollator numeric;
+    numeric.setNumericMode(true);
+    std::sort(names.begin(), names.end(), numeric);
     for (const QString& name : names)
-        files << QDir(folder).filePath(name);
+        files << dir.filePath(name);
     return files;
 }
 
@@ -161,6 +156,40 @@ QString HomeFolder::addThunderbirdProfile(const QByteArray& prefs, const QString
               "[General]\nStartWithLastProfile=1\nVersion=2\n");
     writeFile(profile + QStringLiteral("/prefs.js"), prefs);
     return profile;
+}
+
+void HomeFolder::addEvolutionAccount(const QByteArray& address)
+{
+    const QString sources = IniFile::configHome(m_folder) + QStringLiteral("/evolution/sources");
+    QDir().mkpath(sources);
+    writeFile(sources + QStringLiteral("/1701.1.account.source"),
+              "[Data Source]\nDisplayName=ann@example.org\nEnabled=true\nParent=\n\n"
+              "[Mail Account]\nBackendName=imapx\nIdentityUid=1701.2.identity\n"
+              "ArchiveFolder=\nNeedsInitialSetup=false\n");
+    writeFile(sources + QStringLiteral("/1701.2.identity.source"),
+              "[Data Source]\nDisplayName=ann@example.org\nEnabled=true\nParent=1701.1.account\n\n"
+              "[Mail Identity]\nAddress=" +
+                  address + "\nName=Ann Example\nReplyTo=\n");
+}
+
+void HomeFolder::addKMailIdentity(const QByteArray& address, bool withTransport)
+{
+    const QString config = IniFile::configHome(m_folder);
+    QDir().mkpath(config);
+    writeFile(config + QStringLiteral("/emailidentities"),
+              "[General]\nDefault Identity=1234\n\n[Identity #0]\nEmail Address=" + address +
+                  "\nIdentity=Ann\nName=Ann Example\nTransport=5678\nuoid=1234\n");
+    if (withTransport)
+        writeFile(config + QStringLiteral("/mailtransports"),
+                  "[General]\ndefault-transport=5678\n\n[Transport 5678]\nhost=smtp.example.org\n"
+                  "id=5678\nname=smtp.example.org\nport=587\n");
+}
+
+void HomeFolder::addEveryAccount()
+{
+    addThunderbirdProfile(PrefsWithIdentity);
+    addEvolutionAccount();
+    addKMailIdentity();
 }
 
 const QByteArray HomeFolder::PrefsWithIdentity =

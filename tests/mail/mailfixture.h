@@ -72,6 +72,14 @@ public:
     QString addThunderbirdProfile(const QByteArray& prefs,
                                   const QString& root = QStringLiteral(".thunderbird"));
 
+    // Evolution's sources of one IMAP account and its identity, each a key file; with
+    // address "" the identity has none.
+    void addEvolutionAccount(const QByteArray& address = "ann@example.org");
+    // KMail's identity with an address, and an SMTP transport unless withTransport is false.
+    void addKMailIdentity(const QByteArray& address = "ann@example.org", bool withTransport = true);
+    // Accounts for every mail program: a Thunderbird profile, Evolution and KMail.
+    void addEveryAccount();
+
     // prefs.js of a profile with one IMAP account and its identity, beside Local Folders.
     static const QByteArray PrefsWithIdentity;
     // prefs.js of a fresh profile whose account wizard was closed: Local Folders only.

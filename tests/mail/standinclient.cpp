@@ -126,6 +126,6 @@ ClientFixture::ClientFixture(const QString& client)
       path(services.tempPath(QStringLiteral("bin")))
 {
     path.addRecordingProgram(client);
-    home.addThunderbirdProfile(HomeFolder::PrefsWithIdentity);
+    home.addEveryAccount();
     services.store->write(MailProgram::Section, MailProgram::ClientKey, client);
 }

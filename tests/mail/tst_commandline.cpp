@@ -104,7 +104,7 @@ void CommandLineClientTest::automaticChoice()
 
     TestServices services;
     HomeFolder home(services.tempPath(QStringLiteral("home")));
-    home.addThunderbirdProfile(HomeFolder::PrefsWithIdentity);
+    home.addEveryAccount();
     const QString bin = services.tempPath(QStringLiteral("bin"));
     StandInPath path(bin);
     for (const QString& program : installed)

@@ -94,8 +94,9 @@ void NothingHalfMadeTest::draftsFolderFails()
     if (readOnly)
         w.whenRunning(false, [&] { QVERIFY(drafts.makeReadOnly()); });
     // Read-only: each recipient's application object fails (the reason), and with it
-    // every later step but the display, which is not tried without the attachment.
-    const int boxes = readOnly ? 3 * 6 : 2;
+    // every later step but the display, which is not tried without the attachment. Every
+    // message failing alike, one plain message says why instead of a box for each.
+    const int boxes = readOnly ? 0 : 2;
     for (int i = 0; i < boxes; ++i)
         w.services.dialogs.expectApplicationError();
     w.services.dialogs.expectMessage(QString());
@@ -104,15 +105,24 @@ void NothingHalfMadeTest::draftsFolderFails()
 
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
     const auto& shown = w.services.dialogs.shown();
-    const QString first = shown.at(0).text;
-    QVERIFY2(first.startsWith("For " + Recipients.at(made) + ": ") && first.contains(reason),
-             qPrintable(first));
     const QString closing = shown.last().text;
-    QVERIFY2(closing.startsWith(QString("Messages made: %1 of 3.\n\nNot made for:\n").arg(made)),
-             qPrintable(closing));
-    for (int i = made; i < 3; ++i)
-        QVERIFY2(closing.contains("For " + Recipients.at(i) + ": ") && closing.contains(reason),
+    if (readOnly) {
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(closing.startsWith("None of the 3 messages was made: Cannot write to the drafts "
+                                    "folder ") &&
+                     closing.contains(reason),
                  qPrintable(closing));
+    } else {
+        const QString first = shown.at(0).text;
+        QVERIFY2(first.startsWith("For " + Recipients.at(made) + ": ") && first.contains(reason),
+                 qPrintable(first));
+        QVERIFY2(
+            closing.startsWith(QString("Messages made: %1 of 3.\n\nNot made for:\n").arg(made)),
+            qPrintable(closing));
+        for (int i = made; i < 3; ++i)
+            QVERIFY2(closing.contains("For " + Recipients.at(i) + ": ") && closing.contains(reason),
+                     qPrintable(closing));
+    }
     // Every message that exists is whole, with its attachment; nothing else is left.
     QCOMPARE(w.messages().size(), made);
     for (const QString& message : w.messages())
@@ -180,7 +190,7 @@ void NothingHalfMadeTest::runSharesOneStagedCopy()
     DataFolder data(w.services.tempPath("data"));
     StandInPath path(w.services.tempPath("bin"));
     HomeFolder home(w.services.tempPath("home"));
-    home.addThunderbirdProfile(HomeFolder::PrefsWithIdentity);
+    home.addEveryAccount();
     const QString record = w.services.tempPath("compose");
     path.addScript("thunderbird",
                    "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + QFile::encodeName(record) + "'\n");
@@ -211,12 +221,10 @@ void NothingHalfMadeTest::runSharesOneStagedCopy()
 
     // A mail program that cannot be started leaves no copy behind.
     path.addScript("thunderbird", "#!/nonexistent/interpreter\n");
-    for (int i = 0; i < 3; ++i)
-        w.services.dialogs.expectApplicationError();
     w.services.dialogs.expectMessage(QString());
     w.start();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
-    QVERIFY(w.services.dialogs.shown().last().text.startsWith("Messages made: 0 of 3."));
+    QVERIFY(w.services.dialogs.shown().last().text.startsWith("None of the 3 messages was made: "));
     QCOMPARE(QDir(OutgoingFolder::root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 

@@ -34,6 +34,8 @@ private slots:
     void secondClickDuringRunDoesNothing();
     void bodyTooLongForTheMailProgram();
     void runFolderFallsBackToCache();
+    void draftsNotOpened_data();
+    void draftsNotOpened();
 };
 
 // Runs under the real handlers: what a run sends, closing during a run, run folders.
@@ -67,6 +69,7 @@ private slots:
     void failuresLeaveNoPart_data();
     void failuresLeaveNoPart();
     void longFileListThroughStandardInput();
+    void stopFinishesTheRecipient();
 };
 
 class MessageSizeTest : public QObject
@@ -157,7 +160,8 @@ class ThunderbirdProfileTest : public QObject
 private slots:
     void readiness_data();
     void readiness();
-    void automaticChoicePassesOverThunderbirdWithoutAccount();
+    void automaticChoicePassesOverProgramsWithoutAccount_data();
+    void automaticChoicePassesOverProgramsWithoutAccount();
 };
 
 // Values longer than a command line takes.

@@ -1,3 +1,4 @@
+#include "inifile.h"
 #include "mailadvice.h"
 #include "mailfixture.h"
 #include "mailprogram.h"
@@ -60,6 +61,34 @@ void MailTextsTest::unavailableProgramIsNamed_data()
         << "thunderbird without identity"
         << QStringList{"Thunderbird has no mail account yet (profile @home/.thunderbird/",
                        "account set-up instead of the messages", "Client=drafts", settings};
+    QTest::newRow("evolution never set up")
+        << "evolution"
+        << "evolution without sources"
+        << QStringList{"Evolution has no mail account with an e-mail address yet (none in "
+                       "@config/evolution/sources)",
+                       "first-start assistant", "Open Evolution and set up your mail account",
+                       "Client=drafts", settings};
+    QTest::newRow("evolution identity without address")
+        << "evolution"
+        << "evolution identity without address"
+        << QStringList{"Evolution has no mail account with an e-mail address yet", "Client=drafts",
+                       settings};
+    QTest::newRow("kmail without identity")
+        << "kmail"
+        << "kmail without identity"
+        << QStringList{"KMail has no identity with an e-mail address yet (none in "
+                       "@config/emailidentities)",
+                       "empty From", "Open KMail and set up your mail account", "Client=drafts",
+                       settings};
+    QTest::newRow("kmail identity without address")
+        << "kmail"
+        << "kmail identity without address"
+        << QStringList{"KMail has no identity with an e-mail address yet", settings};
+    QTest::newRow("kmail without transport")
+        << "kmail"
+        << "kmail without transport"
+        << QStringList{"KMail has no outgoing mail account yet (none in @config/mailtransports)",
+                       "could not send", "Client=drafts", settings};
     QTest::newRow("drafts folder cannot be made")
         << "drafts"
         << "drafts in /proc"
@@ -87,6 +116,16 @@ void MailTextsTest::unavailableProgramIsNamed()
         path.addRecordingProgram("thunderbird");
     if (situation == "thunderbird without identity")
         home.addThunderbirdProfile(HomeFolder::PrefsWithoutIdentity);
+    if (situation.startsWith("evolution"))
+        path.addRecordingProgram("evolution");
+    if (situation == "evolution identity without address")
+        home.addEvolutionAccount("");
+    if (situation.startsWith("kmail"))
+        path.addRecordingProgram("kmail");
+    if (situation == "kmail identity without address")
+        home.addKMailIdentity("");
+    if (situation == "kmail without transport")
+        home.addKMailIdentity("ann@example.org", false);
     services.store->write(MailProgram::Section, MailProgram::ClientKey, client);
     if (situation == "drafts in /proc") // nobody, root included, makes folders there
         services.store->write(MailProgram::Section, MailProgram::DraftsFolderKey,
@@ -98,7 +137,9 @@ void MailTextsTest::unavailableProgramIsNamed()
 
     const QString text = MailAdvice::notAvailable(services.mail.get());
     for (QString fragment : expected) {
-        fragment.replace("@settings", services.settingsFile()).replace("@home", home.path());
+        fragment.replace("@settings", services.settingsFile())
+            .replace("@config", IniFile::configHome(home.path()))
+            .replace("@home", home.path());
         QVERIFY2(text.contains(fragment), qPrintable(text + "\n--- lacks ---\n" + fragment));
     }
     QVERIFY2(!text.contains("Outlook"), qPrintable(text));
@@ -207,18 +248,52 @@ void ThunderbirdProfileTest::readiness()
         QCOMPARE(readiness.profile, profile);
 }
 
-void ThunderbirdProfileTest::automaticChoicePassesOverThunderbirdWithoutAccount()
+void ThunderbirdProfileTest::automaticChoicePassesOverProgramsWithoutAccount_data()
 {
+    QTest::addColumn<QString>("desktopDefault");
+    QTest::addColumn<QStringList>("accounts"); // of the installed thunderbird, evolution, kmail
+    QTest::addColumn<int>("expected");
+
+    const int drafts = int(MailClient::Drafts), thunderbird = int(MailClient::Thunderbird),
+              evolution = int(MailClient::Evolution), kmail = int(MailClient::KMail);
+    QTest::newRow("thunderbird without account")
+        << "thunderbird.desktop" << QStringList{"kmail"} << kmail;
+    QTest::newRow("evolution without account")
+        << "org.gnome.Evolution.desktop" << QStringList{"kmail"} << kmail;
+    QTest::newRow("evolution with account")
+        << "org.gnome.Evolution.desktop" << QStringList{"evolution", "kmail"} << evolution;
+    QTest::newRow("kmail without transport")
+        << "org.kde.kmail2.desktop" << QStringList{"kmail identity only", "evolution"} << evolution;
+    QTest::newRow("kmail with account")
+        << "org.kde.kmail2.desktop" << QStringList{"kmail", "thunderbird"} << kmail;
+    QTest::newRow("no program has an account") << "thunderbird.desktop" << QStringList{} << drafts;
+    QTest::newRow("thunderbird first with account")
+        << "claws-mail.desktop" << QStringList{"thunderbird", "kmail"} << thunderbird;
+}
+
+void ThunderbirdProfileTest::automaticChoicePassesOverProgramsWithoutAccount()
+{
+    QFETCH(QString, desktopDefault);
+    QFETCH(QStringList, accounts);
+    QFETCH(int, expected);
+
     TestServices services;
     HomeFolder home(services.tempPath(QStringLiteral("home")));
-    home.addThunderbirdProfile(HomeFolder::PrefsWithoutIdentity);
+    home.addThunderbirdProfile(accounts.contains("thunderbird") ? HomeFolder::PrefsWithIdentity
+                                                                : HomeFolder::PrefsWithoutIdentity);
+    if (accounts.contains("evolution"))
+        home.addEvolutionAccount();
+    if (accounts.contains("kmail"))
+        home.addKMailIdentity();
+    if (accounts.contains("kmail identity only"))
+        home.addKMailIdentity("ann@example.org", false);
     const QString bin = services.tempPath(QStringLiteral("bin"));
     StandInPath path(bin);
     OnlyPath onlyPath(bin);
-    path.addRecordingProgram("thunderbird");
-    path.addRecordingProgram("kmail");
-    path.addScript("xdg-mime", "#!/bin/sh\necho thunderbird.desktop\n");
+    for (const char* program : {"thunderbird", "evolution", "kmail"})
+        path.addRecordingProgram(program);
+    path.addScript("xdg-mime", "#!/bin/sh\necho " + desktopDefault.toUtf8() + "\n");
     services.store->write(MailProgram::Section, MailProgram::ClientKey, "auto");
 
-    QCOMPARE(int(services.mail->chosenClient()), int(MailClient::KMail));
+    QCOMPARE(int(services.mail->chosenClient()), expected);
 }

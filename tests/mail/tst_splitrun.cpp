@@ -1,5 +1,6 @@
 #include "archiveparts.h"
 #include "composewindow.h"
+#include "currentrun.h"
 #include "listview.h"
 #include "mailfixture.h"
 #include "messagesize.h"
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 using Answer = Dialogs::Answer;
@@ -227,7 +229,7 @@ void SplitRunTest::everyProgramGetsItsPart()
     QDir().mkpath(calls);
     StandInPath path(w.services.tempPath("bin"));
     HomeFolder home(w.services.tempPath("home")); // Thunderbird with a mail account
-    home.addThunderbirdProfile(HomeFolder::PrefsWithIdentity);
+    home.addEveryAccount();
     // Each call's arguments appear whole in a file of their own.
     path.addScript(client, "#!/bin/sh\ncd '" + QFile::encodeName(calls) +
                                "'\nprintf '%s\\n' \"$@\" > .$$\nmv .$$ call.$$\n");
@@ -517,4 +519,38 @@ void SplitRunTest::longFileListThroughStandardInput()
     QCOMPARE(messages.at(0).entries.size(), Count);
     QCOMPARE(messages.at(0).entries.value("f019999.txt"), QByteArray("f019999.txt"));
     QCOMPARE(w.leftBehind(), QStringList());
+}
+
+// Closing the window while a recipient's parts are being composed: that recipient gets all
+// its parts, the next none.
+void SplitRunTest::stopFinishesTheRecipient()
+{
+    ComposeWindow w;
+    addFiveFiles(w);
+    addRecipients(w, {"ann@example.org", "bob@example.org"});
+    w.form.text2()->setText("S");
+    w.setMailSetting(Limit, SmallLimit);
+    w.services.dialogs.expectYesNoCancel(QString(), Answer::Yes);
+    w.services.dialogs.expectYesNo(
+        QStringLiteral("Messages are still being prepared. Stop and close?"), true);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (w.services.desktop.opened.isEmpty())
+            return;
+        closer.stop();
+        QVERIFY(CurrentRun::mayClose(w.services.dialogs));
+    });
+    closer.start(0);
+
+    w.click();
+
+    verifyAllShown(w);
+    QStringList addressed;
+    for (const QJsonValue& message : readMessages(messageFiles(w.services.draftsFolder())))
+        addressed << message.toObject()["to"].toString() + " " +
+                         message.toObject()["subject"].toString();
+    addressed.sort();
+    QCOMPARE(addressed,
+             QStringList({"ann@example.org S (part 1 of 3)", "ann@example.org S (part 2 of 3)",
+                          "ann@example.org S (part 3 of 3)"}));
 }

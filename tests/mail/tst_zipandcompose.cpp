@@ -383,6 +383,8 @@ void ZipAndComposeTest::bodyTooLongForTheMailProgram()
 {
     Window w;
     StandInPath path(w.services.tempPath(QStringLiteral("bin")));
+    HomeFolder home(w.services.tempPath(QStringLiteral("home")));
+    home.addEveryAccount();
     path.addRecordingProgram(QStringLiteral("evolution"));
     w.services.store->write(MailProgram::Section, MailProgram::ClientKey, "evolution");
     w.addFile(QStringLiteral("a.txt"), "x");
@@ -403,4 +405,42 @@ void ZipAndComposeTest::bodyTooLongForTheMailProgram()
     QVERIFY2(!QFileInfo::exists(path.recordFile()), "nothing is composed");
     QVERIFY2(!QFileInfo::exists(w.archivePath()), "nothing is packed");
     w.verifyReset();
+}
+
+void ZipAndComposeTest::draftsNotOpened_data()
+{
+    QTest::addColumn<QStringList>("opener");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("opener fails") << QStringList{"/bin/false"}
+                                  << "false did not take the message: it ended with exit code 1";
+    QTest::newRow("no opener") << QStringList{}
+                               << "no program to open it was found (xdg-open is not installed)";
+}
+
+// A draft that no program opened is saved all the same: the closing message says where,
+// and why it was not opened, instead of "Done.".
+void ZipAndComposeTest::draftsNotOpened()
+{
+    QFETCH(QStringList, opener);
+    QFETCH(QString, reason);
+    Window w;
+    w.services.desktop.opener = opener;
+    w.addFile(QStringLiteral("a.txt"), "a\n");
+    const QStringList recipients = {"ann@example.org", "bob@example.org"};
+    for (const QString& address : recipients)
+        w.form.listView2()->append(address);
+    w.services.dialogs.expectMessage(QString());
+
+    w.click();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    const QStringList files = messageFiles(w.services.draftsFolder());
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(readMessages(files).size(), 2);
+    QString expected =
+        QStringLiteral("Messages made: 2 of 2.\n\nSaved, but no program opened them:");
+    for (int i = 0; i < 2; ++i)
+        expected += QStringLiteral("\n%1: saved as %2, but not opened: %3")
+                        .arg(recipients.at(i), files.at(i), reason);
+    QCOMPARE(w.services.dialogs.shown().last().text, expected);
 }

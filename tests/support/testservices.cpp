@@ -29,6 +29,12 @@ bool RecordingDesktop::open(const QString& path)
     return true;
 }
 
+QStringList RecordingDesktop::openCommand(const QString& path)
+{
+    opened << path;
+    return opener.isEmpty() ? QStringList() : opener + QStringList{path};
+}
+
 bool copyTree(const QString& source, const QString& target)
 {
     QDir().mkpath(target);

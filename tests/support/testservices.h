@@ -43,7 +43,10 @@ class RecordingDesktop : public Desktop
 public:
     QStringList opened;
     QPoint cursor;
+    // The program that opens files, followed by the file; none when empty.
+    QStringList opener = {QStringLiteral("/bin/true")};
     bool open(const QString& path) override;
+    QStringList openCommand(const QString& path) override;
     QPoint cursorPos() override { return cursor; }
 };
 

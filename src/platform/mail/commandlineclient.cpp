@@ -3,30 +3,13 @@
 #include "bodyfile.h"
 #include "commandlinelimits.h"
 #include "failure.h"
+#include "handover.h"
 #include "outgoingfolder.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
-namespace {
-// Starts the program detached; a start that fails says the system's reason.
-void startDetached(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (process.startDetached())
-        return;
-    // Qt names the failed call first ("execv: Argument list too long").
-    static const QRegularExpression call(QStringLiteral("^\\w+: "));
-    const QString reason = process.errorString().remove(call);
-    throw Failure(QStringLiteral("%1 could not be started: %2").arg(program, reason));
-}
-} // namespace
-
-CommandLineApplication::CommandLineApplication(const CommandLineClient& client)
-    : m_client(client), m_program(find(client))
+CommandLineApplication::CommandLineApplication(const CommandLineClient& client, HandOver& handOver)
+    : m_client(client), m_program(find(client)), m_handOver(handOver)
 {
     if (m_program.isEmpty())
         throw Failure(QStringLiteral("%1 is not installed").arg(client.executable));
@@ -40,7 +23,7 @@ QString CommandLineApplication::find(const CommandLineClient& client)
 std::unique_ptr<MailItem> CommandLineApplication::CreateItem(int itemType)
 {
     requireMailItem(itemType);
-    return std::make_unique<CommandLineItem>(m_client, m_program);
+    return std::make_unique<CommandLineItem>(m_client, m_program, m_handOver);
 }
 
 void CommandLineItem::Display()
@@ -54,8 +37,8 @@ void CommandLineItem::Display()
     for (const QString& copy : staged)
         OutgoingFolder::handOver(copy);
     try {
-        startDetached(m_program, arguments);
-    } catch (const Failure&) {
+        m_handOver.run(m_client.name, m_program, arguments, m_client.busName);
+    } catch (const HandOver::NotStarted&) {
         for (const QString& copy : staged)
             OutgoingFolder::takeBack(copy);
         throw;

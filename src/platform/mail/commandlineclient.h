@@ -15,14 +15,18 @@ struct CommandLineClient
     QStringList (*arguments)(const MailItem& item, const QStringList& attachmentPaths,
                              const QString& bodyFile);
     bool readsBodyFile = false; // whether the program can take its body from a file
+    // The start of the session-bus name the running program owns.
+    QString busName;
 };
 
-// A mail program driven through its compose command line, started detached.
+class HandOver;
+
+// A mail program driven through its compose command line, one message after another.
 class CommandLineApplication : public MailApplication
 {
 public:
     // Throws Failure when the client's executable is not installed.
-    explicit CommandLineApplication(const CommandLineClient& client);
+    CommandLineApplication(const CommandLineClient& client, HandOver& handOver);
     std::unique_ptr<MailItem> CreateItem(int itemType) override;
 
     // The executable's full path, or "" when it is not installed.
@@ -31,22 +35,25 @@ public:
 private:
     CommandLineClient m_client;
     QString m_program;
+    HandOver& m_handOver;
 };
 
 class CommandLineItem : public MailItem
 {
 public:
-    CommandLineItem(const CommandLineClient& client, const QString& program)
-        : m_client(client), m_program(program)
+    CommandLineItem(const CommandLineClient& client, const QString& program, HandOver& handOver)
+        : m_client(client), m_program(program), m_handOver(handOver)
     {
     }
-    // Stages the attachments, then starts the program's compose window; a body too
-    // long for the command line goes through a file when the program reads one.
+    // Stages the attachments, then hands the message to the program and waits until it
+    // has taken it; a body too long for the command line goes through a file when the
+    // program reads one.
     void Display() override;
 
 private:
     CommandLineClient m_client;
     QString m_program;
+    HandOver& m_handOver;
 };
 
 // Percent-encodes every byte of the UTF-8 text outside A-Z a-z 0-9 - . _ ~.

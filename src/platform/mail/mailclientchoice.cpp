@@ -35,12 +35,16 @@ std::optional<MailClient> fromDesktopEntry(const QString& desktopEntry)
 
 QString defaultMailtoHandler()
 {
+    return defaultHandler(QStringLiteral("x-scheme-handler/mailto"));
+}
+
+QString defaultHandler(const QString& mimeType)
+{
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
         return QString();
     QProcess query;
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
-                          QStringLiteral("x-scheme-handler/mailto")});
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!query.waitForFinished(3000)) {
         query.kill();
         query.waitForFinished(1000);

@@ -26,6 +26,8 @@ std::optional<MailClient> fromDesktopEntry(const QString& desktopEntry);
 // The desktop entry of the desktop's default mail program (xdg-mime), or "" when
 // xdg-mime is missing, fails or takes too long.
 QString defaultMailtoHandler();
+// The desktop entry of the default program for a MIME type, the same way.
+QString defaultHandler(const QString& mimeType);
 
 // The desktop's default when it is one of ours and installed, else the first
 // installed of Thunderbird, Evolution and KMail, else drafts.

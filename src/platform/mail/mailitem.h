@@ -51,8 +51,21 @@ public:
 
     // Shows the message without waiting for the user. Throws Failure.
     virtual void Display() = 0;
+    // After Display: why the message was kept where the user finds it (savedAs()) but
+    // no program showed it; "" when it was shown.
+    const QString& notShownReason() const { return m_notShown; }
+    const QString& savedAs() const { return m_savedAs; }
+
+protected:
+    void keptButNotShown(const QString& path, const QString& reason)
+    {
+        m_savedAs = path;
+        m_notShown = reason;
+    }
 
 private:
+    QString m_notShown;
+    QString m_savedAs;
     QString m_subject;
     QString m_to;
     QString m_body;

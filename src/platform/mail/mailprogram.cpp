@@ -4,9 +4,11 @@
 #include "commandlineclient.h"
 #include "drafts/draftsbackend.h"
 #include "drafts/draftsfolderpath.h"
+#include "evolution/evolutionaccount.h"
 #include "evolution/evolutioncompose.h"
 #include "failure.h"
 #include "kmail/kmailcompose.h"
+#include "kmail/kmailidentity.h"
 #include "mailprogramtexts.h"
 #include "outgoingfolder.h"
 #include "thunderbird/thunderbirdcompose.h"
@@ -56,10 +58,61 @@ bool MailProgram::isInstalled(MailClient client)
 
 bool MailProgram::isUsable(MailClient client)
 {
-    if (!isInstalled(client))
-        return false;
-    return client != MailClient::Thunderbird || ThunderbirdProfile::check(QDir::homePath()).state ==
-                                                    ThunderbirdProfile::Readiness::Ready;
+    return isInstalled(client) && !withoutAccount(client, QString());
+}
+
+std::optional<QString> MailProgram::withoutAccount(MailClient client, const QString& settingsFile)
+{
+    const QString home = QDir::homePath();
+    switch (client) {
+    case MailClient::Drafts:
+        return std::nullopt;
+    case MailClient::Thunderbird: {
+        const auto readiness = ThunderbirdProfile::check(home);
+        if (readiness.state == ThunderbirdProfile::Readiness::Ready)
+            return std::nullopt;
+        return MailProgramTexts::thunderbirdWithoutAccount(readiness.profile, settingsFile);
+    }
+    case MailClient::Evolution:
+        if (EvolutionAccount::hasMailIdentity(home))
+            return std::nullopt;
+        return MailProgramTexts::withoutAccount(
+            Evolution.name,
+            QStringLiteral("no mail account with an e-mail address yet (none in %1)")
+                .arg(QDir::toNativeSeparators(EvolutionAccount::sourcesFolder(home))),
+            QStringLiteral("it would open its first-start assistant and compose messages "
+                           "with an empty From"),
+            settingsFile);
+    case MailClient::KMail:
+        switch (KMailIdentity::check(home)) {
+        case KMailIdentity::Readiness::Ready:
+            return std::nullopt;
+        case KMailIdentity::Readiness::NoIdentity:
+            return MailProgramTexts::withoutAccount(
+                KMail.name,
+                QStringLiteral("no identity with an e-mail address yet (none in %1)")
+                    .arg(QDir::toNativeSeparators(KMailIdentity::identitiesFile(home))),
+                QStringLiteral("it would compose messages with an empty From"), settingsFile);
+        case KMailIdentity::Readiness::NoTransport:
+            return MailProgramTexts::withoutAccount(
+                KMail.name,
+                QStringLiteral("no outgoing mail account yet (none in %1)")
+                    .arg(QDir::toNativeSeparators(KMailIdentity::transportsFile(home))),
+                QStringLiteral("it could not send the messages"), settingsFile);
+        }
+    }
+    return std::nullopt;
+}
+
+QString MailProgram::draftsOpenerBusName()
+{
+    if (!m_draftsOpenerBusName) {
+        const auto opener = MailClientChoice::fromDesktopEntry(
+            MailClientChoice::defaultHandler(QStringLiteral("message/rfc822")));
+        m_draftsOpenerBusName =
+            opener && *opener != MailClient::Drafts ? commandLineOf(*opener).busName : QString();
+    }
+    return *m_draftsOpenerBusName;
 }
 
 MailClient MailProgram::chosenClient()
@@ -82,7 +135,8 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
     const MailClient client = chosenClient();
     if (client == MailClient::Drafts) {
         try {
-            return std::make_unique<DraftsApplication>(draftsFolder(), m_desktop);
+            return std::make_unique<DraftsApplication>(draftsFolder(), m_desktop, m_handOver,
+                                                       draftsOpenerBusName());
         } catch (const Failure& failure) {
             throw Failure(
                 MailProgramTexts::draftsFolderUnusable(failure.description(), m_settingsFile));
@@ -91,15 +145,13 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
     const CommandLineClient& commandLine = commandLineOf(client);
     if (!isInstalled(client))
         throw Failure(MailProgramTexts::notInstalled(commandLine, m_settingsFile));
-    // An account once found stays: the profile is not read again for every message.
-    if (client == MailClient::Thunderbird && !m_thunderbirdAccountFound) {
-        const auto readiness = ThunderbirdProfile::check(QDir::homePath());
-        if (readiness.state != ThunderbirdProfile::Readiness::Ready)
-            throw Failure(
-                MailProgramTexts::thunderbirdWithoutAccount(readiness.profile, m_settingsFile));
-        m_thunderbirdAccountFound = true;
+    // An account once found stays: the settings are not read again for every message.
+    if (m_accountFound != client) {
+        if (const auto missing = withoutAccount(client, m_settingsFile))
+            throw Failure(*missing);
+        m_accountFound = client;
     }
-    return std::make_unique<CommandLineApplication>(commandLine);
+    return std::make_unique<CommandLineApplication>(commandLine, m_handOver);
 }
 
 std::optional<QString> MailProgram::refusal(const QString& subject, const QStringList& recipients,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "handover.h"
 #include "mailclientchoice.h"
 #include "mailcomponent.h"
 
@@ -35,15 +36,25 @@ public:
     static QString defaultDraftsFolder();
     // The folder DraftsFolder names, as an absolute path.
     QString draftsFolder() const;
+    // How long hand-overs may take (shorter in tests).
+    void setHandOverLimits(const HandOver::Limits& limits) { m_handOver.setLimits(limits); }
     static bool isInstalled(MailClient client);
-    // Installed and able to compose: Thunderbird also needs a mail account.
+    // Installed and able to compose: the mail programs also need a mail account.
     static bool isUsable(MailClient client);
+    // Why the mail program cannot compose for lack of an account, in words for the user
+    // that name the settings file; nothing for drafts or a program with an account.
+    static std::optional<QString> withoutAccount(MailClient client, const QString& settingsFile);
 
 private:
+    // The start of the bus name of the program that opens .eml files, asked once.
+    QString draftsOpenerBusName();
+
     SettingReader m_readSetting;
     QString m_settingsFile;
     Desktop& m_desktop;
     std::optional<MailClient> m_automaticChoice;
+    std::optional<QString> m_draftsOpenerBusName;
     bool m_outgoingCleaned = false;
-    bool m_thunderbirdAccountFound = false;
+    std::optional<MailClient> m_accountFound;
+    HandOver m_handOver;
 };

@@ -44,6 +44,15 @@ QString thunderbirdWithoutAccount(const QString& profile, const QString& setting
                .arg(settingPlace(settingsFile));
 }
 
+QString withoutAccount(const QString& program, const QString& missing, const QString& consequence,
+                       const QString& settingsFile)
+{
+    return QStringLiteral("%1 has %2, so %3.").arg(program, missing, consequence) + ParagraphBreak +
+           QStringLiteral("Open %1 and set up your mail account first, or set Client=drafts %2 "
+                          "to save each message as a file instead.")
+               .arg(program, settingPlace(settingsFile));
+}
+
 QString draftsFolderUnusable(const QString& reason, const QString& settingsFile)
 {
     return reason + QLatin1Char('.') + ParagraphBreak +

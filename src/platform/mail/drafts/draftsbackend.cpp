@@ -4,6 +4,7 @@
 #include "draftfile.h"
 #include "draftmessage.h"
 #include "failure.h"
+#include "handover.h"
 #include "privatefiles.h"
 
 #include <QFile>
@@ -33,8 +34,9 @@ void requireWritableFolder(const QString& folder)
 }
 } // namespace
 
-DraftsApplication::DraftsApplication(const QString& folder, Desktop& desktop)
-    : m_folder(folder), m_desktop(desktop)
+DraftsApplication::DraftsApplication(const QString& folder, Desktop& desktop, HandOver& handOver,
+                                     const QString& openerBusName)
+    : m_folder(folder), m_desktop(desktop), m_handOver(handOver), m_openerBusName(openerBusName)
 {
     requireWritableFolder(m_folder);
 }
@@ -42,7 +44,7 @@ DraftsApplication::DraftsApplication(const QString& folder, Desktop& desktop)
 std::unique_ptr<MailItem> DraftsApplication::CreateItem(int itemType)
 {
     requireMailItem(itemType);
-    return std::make_unique<DraftsItem>(m_folder, m_desktop);
+    return std::make_unique<DraftsItem>(m_folder, m_desktop, m_handOver, m_openerBusName);
 }
 
 void DraftsItem::Display()
@@ -50,7 +52,16 @@ void DraftsItem::Display()
     DraftFile file(m_folder);
     WriteDraftMessage(*this, file.fd());
     const QString path = file.complete();
-    if (!m_desktop.open(path))
-        throw Failure(
-            QStringLiteral("The message was saved as %1, but no program opened it").arg(path));
+    const QStringList opener = m_desktop.openCommand(path);
+    if (opener.isEmpty()) {
+        keptButNotShown(path, QStringLiteral("no program to open it was found (xdg-open is "
+                                             "not installed)"));
+        return;
+    }
+    try {
+        m_handOver.run(QFileInfo(opener.first()).fileName(), opener.first(), opener.mid(1),
+                       m_openerBusName);
+    } catch (const Failure& failure) {
+        keptButNotShown(path, failure.description());
+    }
 }

@@ -9,4 +9,5 @@ QStringList EvolutionComposeArguments(const MailItem& item, const QStringList& a
                                       const QString& bodyFile);
 
 inline const CommandLineClient Evolution{QStringLiteral("evolution"), QStringLiteral("Evolution"),
-                                         EvolutionComposeArguments, false};
+                                         EvolutionComposeArguments, false,
+                                         QStringLiteral("org.gnome.Evolution")};

@@ -11,4 +11,4 @@ QStringList KMailComposeArguments(const MailItem& item, const QStringList& attac
                                   const QString& bodyFile);
 
 inline const CommandLineClient KMail{QStringLiteral("kmail"), QStringLiteral("KMail"),
-                                     KMailComposeArguments, true};
+                                     KMailComposeArguments, true, QStringLiteral("org.kde.kmail")};

@@ -10,6 +10,6 @@
 QStringList ThunderbirdComposeArguments(const MailItem& item, const QStringList& attachmentPaths,
                                         const QString& bodyFile);
 
-inline const CommandLineClient Thunderbird{QStringLiteral("thunderbird"),
-                                           QStringLiteral("Thunderbird"),
-                                           ThunderbirdComposeArguments, true};
+inline const CommandLineClient Thunderbird{
+    QStringLiteral("thunderbird"), QStringLiteral("Thunderbird"), ThunderbirdComposeArguments, true,
+    QStringLiteral("org.mozilla.thunderbird.")};

@@ -1,5 +1,7 @@
 #include "thunderbirdprofile.h"
 
+#include "inifile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,26 +11,7 @@
 
 namespace ThunderbirdProfile {
 namespace {
-using IniSection = QHash<QString, QString>;
-
-// Mozilla's INI files, read plainly: a value is the text after the first '='.
-QList<std::pair<QString, IniSection>> readIni(const QString& path)
-{
-    QList<std::pair<QString, IniSection>> sections;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return sections;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            sections.append({line.mid(1, line.size() - 2), {}});
-        } else if (const qsizetype equals = line.indexOf(QLatin1Char('='));
-                   equals > 0 && !sections.isEmpty()) {
-            sections.last().second.insert(line.left(equals).trimmed(), line.mid(equals + 1));
-        }
-    }
-    return sections;
-}
+using IniSection = IniFile::Group;
 
 QString profileFolder(const QString& root, const QString& path, bool relative)
 {
@@ -63,9 +46,7 @@ QStringList listPref(const QHash<QString, QString>& prefs, const QString& name)
 
 QStringList profileRoots(const QString& home)
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        config = home + QStringLiteral("/.config");
+    const QString config = IniFile::configHome(home);
     return {home + QStringLiteral("/.thunderbird"),
             config + QStringLiteral("/thunderbird"),
             home + QStringLiteral("/.icedove"),
@@ -77,7 +58,7 @@ QStringList profileRoots(const QString& home)
 QStringList defaultProfiles(const QString& home)
 {
     for (const QString& root : profileRoots(home)) {
-        const auto profiles = readIni(root + QStringLiteral("/profiles.ini"));
+        const auto profiles = IniFile::read(root + QStringLiteral("/profiles.ini"));
         if (profiles.isEmpty())
             continue;
         // Each installation names its default profile; the hash that says which
@@ -89,7 +70,7 @@ QStringList defaultProfiles(const QString& home)
                     root, values.value(QStringLiteral("Default")),
                     !QDir::isAbsolutePath(values.value(QStringLiteral("Default"))));
         };
-        for (const auto& [name, values] : readIni(root + QStringLiteral("/installs.ini")))
+        for (const auto& [name, values] : IniFile::read(root + QStringLiteral("/installs.ini")))
             addInstallDefault(values);
         for (const auto& [name, values] : profiles) {
             if (name.startsWith(QLatin1String("Install")))

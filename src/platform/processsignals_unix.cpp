@@ -1,0 +1,8 @@
+#include "processsignals.h"
+
+#include <csignal>
+
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}

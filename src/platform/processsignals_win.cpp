@@ -1,0 +1,4 @@
+#include "processsignals.h"
+
+// Windows has no file-size signal.
+void IgnoreFileSizeSignal() {}
