@@ -24,6 +24,12 @@ void RunReport::notMade(const QString& recipient, const QString& reason)
     m_notMade.append({recipient, reason});
 }
 
+void RunReport::addNote(const QString& paragraph)
+{
+    if (!paragraph.isEmpty())
+        m_notes << paragraph;
+}
+
 bool RunReport::clean() const
 {
     return !m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty() &&
@@ -48,7 +54,7 @@ QString RunReport::listed(const QList<Failed>& failures)
 QString RunReport::closingMessage() const
 {
     if (clean())
-        return QStringLiteral("Done.");
+        return (QStringList{QStringLiteral("Done.")} + m_notes).join(QStringLiteral("\n\n"));
     QStringList paragraphs{
         QStringLiteral("Messages made: %1 of %2.").arg(m_made).arg(m_recipients)};
     if (!m_notMade.isEmpty())
@@ -59,5 +65,5 @@ QString RunReport::closingMessage() const
         paragraphs << QStringLiteral("A step of the run failed; its message said why.");
     if (m_blankRecipients > 0)
         paragraphs << QStringLiteral("Empty recipient entries skipped: %1.").arg(m_blankRecipients);
-    return paragraphs.join(QStringLiteral("\n\n"));
+    return (paragraphs + m_notes).join(QStringLiteral("\n\n"));
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What became of one run's messages, for the message that closes the run: "Done." when
 // every step succeeded and nothing was skipped; otherwise how many messages were made,
@@ -15,6 +16,8 @@ public:
     // Reasons name their recipient.
     void made(const QString& recipient, const QString& reason = {});
     void notMade(const QString& recipient, const QString& reason);
+    // A paragraph for the end of the closing message, also after "Done."; "" adds none.
+    void addNote(const QString& paragraph);
     // A step outside any one message failed.
     void stepFailed() { m_stepFailed = true; }
 
@@ -36,4 +39,5 @@ private:
     bool m_stepFailed = false;
     QList<Failed> m_notMade;
     QList<Failed> m_madeWithErrors;
+    QStringList m_notes;
 };

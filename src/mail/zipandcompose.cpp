@@ -11,6 +11,7 @@
 #include "mailcomponent.h"
 #include "mailsettings.h"
 #include "outlook.h"
+#include "preparepictures.h"
 #include "procedure.h"
 #include "progressbar.h"
 #include "runandwait.h"
@@ -213,6 +214,16 @@ void PushButton2_Click(Form1& form, Services& s)
         const QString entry = p.value<QString>(128, [&] { return snapshot.files.at(i - 1); });
         p.run(130, [&] { files << entry; });
     }
+    PreparePictures pictures(*s.settings, *s.dialogs, runFolder->path());
+    const auto packed = p.value<std::optional<QStringList>>(
+        131, [&] { return pictures.run(files, *form.progressBar1(), &CurrentRun::stopRequested); },
+        files);
+    if (!packed) {
+        if (!CurrentRun::stopRequested())
+            endWithoutComposing(p, form, runFolder, current);
+        return;
+    }
+    files = *packed;
     SizeCheck sizeCheck;
     p.run(133, [&] {
         sizeCheck = SizeCheck::forRun(MailSettings::messageLimitBytes(*s.settings), snapshot);
@@ -246,6 +257,7 @@ void PushButton2_Click(Form1& form, Services& s)
     }
     const int messages = recipients * parts.count();
     RunReport report(messages, snapshot.blankRecipients);
+    report.addNote(pictures.summary());
     for (int i = 1; i <= recipients; ++i) {
         const QString recipient =
             p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });
