@@ -32,12 +32,13 @@ bool haveTools()
 bool makeNoiseJpeg(const QString& path, int width, int height)
 {
     return run("convert", {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "xc:gray",
-                           "+noise", "Random", "-quality", "92", path});
+                           "+noise", "Random", "-type", "TrueColor", "-quality", "92", path});
 }
 
 bool tag(const QString& path, const QStringList& assignments)
 {
-    return run("exiftool", QStringList{"-q", "-overwrite_original"} + assignments + QStringList{path});
+    return run("exiftool",
+               QStringList{"-q", "-overwrite_original"} + assignments + QStringList{path});
 }
 
 QJsonObject readTags(const QString& path)

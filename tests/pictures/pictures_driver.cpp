@@ -2,10 +2,10 @@
 // does (longest side, details removed, every core), and prints the time and peak memory.
 #include "picturebatch.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <cstdio>
 #include <sys/resource.h>
 
 int main(int argc, char* argv[])
@@ -22,8 +22,8 @@ int main(int argc, char* argv[])
         jobs.append({picture, arguments.at(2) + '/' + QFileInfo(picture).completeBaseName()});
     QElapsedTimer timer;
     timer.start();
-    const QList<PictureOutcome> outcomes =
-        PictureBatch::run(copier, jobs, [](int) {}, [] { return false; });
+    const QList<PictureOutcome> outcomes = PictureBatch::run(
+        copier, jobs, [](int) {}, [] { return false; });
     const double seconds = timer.elapsed() / 1000.0;
     int unreadable = 0;
     for (const PictureOutcome& outcome : outcomes)

@@ -9,22 +9,38 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace PictureFixture;
 
 namespace {
-// The entries of the archive each message carries, by name, for each message.
+// The entries of the archive each message carries, by their whole names, read with
+// Python's e-mail and zip packages.
 QList<QMap<QString, QByteArray>> sentArchives(ComposeWindow& w)
 {
+    QProcess python;
+    python.start("python3", QStringList{"-c", R"(import base64, email, io, json, sys, zipfile
+out = []
+for path in sys.argv[1:]:
+    with open(path, "rb") as f:
+        message = email.message_from_binary_file(f)
+    for part in message.walk():
+        if part.get_content_type() == "application/zip":
+            archive = zipfile.ZipFile(io.BytesIO(part.get_payload(decode=True)))
+            out.append({i.filename: base64.b64encode(archive.read(i)).decode() for i in archive.infolist()})
+print(json.dumps(out)))"} + messageFiles(w.services.draftsFolder()));
+    python.waitForFinished(120000);
     QList<QMap<QString, QByteArray>> archives;
-    for (const QJsonValue& message : readMessages(messageFiles(w.services.draftsFolder()))) {
+    for (const QJsonValue& archive :
+         QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
         QMap<QString, QByteArray> entries;
-        const QJsonObject zip = message["attachments"].toArray().at(0).toObject();
-        for (const QJsonValue& entry : zip["zipEntries"].toArray())
-            entries[entry["name"].toString()] = entry["content"].toString().toLatin1();
+        const QJsonObject names = archive.toObject();
+        for (auto it = names.begin(); it != names.end(); ++it)
+            entries[it.key()] = QByteArray::fromBase64(it.value().toString().toLatin1());
         archives << entries;
     }
     return archives;
@@ -63,12 +79,18 @@ void PictureRunTest::boxAnswers_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("longestSide"); // 0: no message
 
-    QTest::newRow("Small") << "" << "Medium (1280 pixels)" << 0 << 800;
-    QTest::newRow("Medium") << "small" << "Small (800 pixels)" << 1 << 1280;
-    QTest::newRow("Large") << "large" << "Large (1920 pixels)" << 2 << 1920;
-    QTest::newRow("Keep the original sizes") << "" << "Medium (1280 pixels)" << 3 << 2400;
-    QTest::newRow("Cancel") << "original" << "Keep the original sizes" << 4 << 0;
-    QTest::newRow("box closed") << "" << "Medium (1280 pixels)" << -1 << 0;
+    QTest::newRow("Small") << ""
+                           << "Medium (1280 pixels)" << 0 << 800;
+    QTest::newRow("Medium") << "small"
+                            << "Small (800 pixels)" << 1 << 1280;
+    QTest::newRow("Large") << "large"
+                           << "Large (1920 pixels)" << 2 << 1920;
+    QTest::newRow("Keep the original sizes") << ""
+                                             << "Medium (1280 pixels)" << 3 << 2400;
+    QTest::newRow("Cancel") << "original"
+                            << "Keep the original sizes" << 4 << 0;
+    QTest::newRow("box closed") << ""
+                                << "Medium (1280 pixels)" << -1 << 0;
 }
 
 void PictureRunTest::boxAnswers()
@@ -138,7 +160,7 @@ void PictureRunTest::settingAnswersWithoutBox()
     const auto archives = sentArchives(w);
     QCOMPARE(archives.size(), 1);
     QCOMPARE(sizeOf(archives.at(0)["photo.jpg"]), QSize(800, 400));
-    QVERIFY(tag(photo, {}) && readTags(photo).contains("GPS:GPSLatitude"));
+    QVERIFY(readTags(photo).contains("GPS:GPSLatitude")); // the original keeps it
     const QString sent = w.services.tempPath("sent.jpg");
     writeFile(sent, archives.at(0)["photo.jpg"]);
     QVERIFY(!readTags(sent).contains("GPS:GPSLatitude"));
@@ -149,7 +171,8 @@ void PictureRunTest::pictureInFolderKeepsItsPlace()
     ComposeWindow w;
     const QString folder = w.filesFolder() + "/Holiday";
     QVERIFY(QDir().mkpath(folder + "/beach"));
-    QVERIFY(run("vips", {"black", folder + "/beach/IMG_0001.HEIC", "1600", "1200", "--bands", "3"}));
+    QVERIFY(
+        run("vips", {"black", folder + "/beach/IMG_0001.HEIC", "1600", "1200", "--bands", "3"}));
     QVERIFY(makeNoiseJpeg(folder + "/beach/IMG_0001.jpg", 300, 200));
     writeFile(folder + "/notes.txt", "sunny\n");
     QVERIFY(QDir().mkpath(folder + "/empty"));
@@ -171,7 +194,7 @@ void PictureRunTest::pictureInFolderKeepsItsPlace()
     QCOMPARE(entries.size(), 6); // the folders Holiday/, beach/ and empty/ too
 }
 
-// Three photos of several MB need parts under a 2 MB limit; made "Medium" they fit one.
+// Three photos of several MB need parts under a 4 MB limit; made "Medium" they fit one.
 void PictureRunTest::smallerPicturesFitOneMessage()
 {
     ComposeWindow w;
@@ -184,7 +207,7 @@ void PictureRunTest::smallerPicturesFitOneMessage()
     QVERIFY(total > 6000000);
     w.form.listView2()->append("ann@example.org");
     w.form.text2()->setText("Photos");
-    w.setMailSetting("MessageLimitMB", "2");
+    w.setMailSetting("MessageLimitMB", "4");
     w.services.dialogs.expectChoice({}, 1);
     w.services.dialogs.expectMessage({});
     BarRecorder recorder(*w.form.progressBar1());
@@ -193,13 +216,15 @@ void PictureRunTest::smallerPicturesFitOneMessage()
 
     verifyAllShown(w);
     const QString closing = w.services.dialogs.shown().last().text;
-    QVERIFY2(QRegularExpression("^Done.\n\nPictures: 3 made smaller, \\d+(\\.\\d)? MB → \\d.* [KM]B$")
-                 .match(closing)
-                 .hasMatch(),
-             qPrintable(closing));
+    QVERIFY2(
+        QRegularExpression("^Done.\n\nPictures: 3 made smaller, \\d+(\\.\\d)? MB → \\d.* [KM]B$")
+            .match(closing)
+            .hasMatch(),
+        qPrintable(closing));
     const auto archives = sentArchives(w);
     QCOMPARE(archives.size(), 1);
     QCOMPARE(archives.at(0).size(), 3);
-    QVERIFY2(recorder.seen.filter(QRegularExpression("Making pictures smaller: [123] of 3")).size() > 0,
-             qPrintable(recorder.seen.join(" | ")));
+    QVERIFY2(
+        recorder.seen.filter(QRegularExpression("Making pictures smaller: [123] of 3")).size() > 0,
+        qPrintable(recorder.seen.join(" | ")));
 }

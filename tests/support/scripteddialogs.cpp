@@ -104,8 +104,7 @@ Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text)
     return answer == QLatin1String("no") ? Answer::No : Answer::Cancel;
 }
 
-int ScriptedDialogs::chooseButton(const QString& text, const QStringList& choices,
-                                  int preselected)
+int ScriptedDialogs::chooseButton(const QString& text, const QStringList& choices, int preselected)
 {
     const QString shownDefault = choices.value(preselected);
     bool ok = false;

@@ -59,8 +59,8 @@ private:
         QString text;
         QString answer;
     };
-    QString take(Kind kind, const QString& title, const QString& text,
-                 const QString& defaultAnswer, const QStringList& choices = {});
+    QString take(Kind kind, const QString& title, const QString& text, const QString& defaultAnswer,
+                 const QStringList& choices = {});
 
     QList<Expected> m_expected;
     QList<Shown> m_shown;

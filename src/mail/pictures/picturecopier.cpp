@@ -11,8 +11,8 @@
 #include <vips/vips.h>
 
 namespace {
-const QStringList PictureSuffixes = {"jpg", "jpeg", "jpe", "png", "webp", "tif",
-                                     "tiff", "bmp", "heic", "heif", "hif"};
+const QStringList PictureSuffixes = {"jpg",  "jpeg", "jpe",  "png",  "webp", "tif",
+                                     "tiff", "bmp",  "heic", "heif", "hif"};
 constexpr int JpegQuality = 85;
 constexpr int LongestSideUnlimited = VIPS_MAX_COORD;
 
@@ -59,9 +59,9 @@ Format formatFor(const QString& loader, bool transparent)
 QString copyPath(const QFileInfo& source, const QString& targetFolder, Format format)
 {
     const QString suffix = source.suffix().toLower();
-    const bool sameFormat = (format == Format::Jpeg &&
-                             (suffix == "jpg" || suffix == "jpeg" || suffix == "jpe")) ||
-                            suffixOf(format) == suffix;
+    const bool sameFormat =
+        (format == Format::Jpeg && (suffix == "jpg" || suffix == "jpeg" || suffix == "jpe")) ||
+        suffixOf(format) == suffix;
     const QString extension = sameFormat ? source.suffix() : suffixOf(format);
     const QDir target(targetFolder);
     const QDir beside = source.dir();
@@ -160,7 +160,7 @@ PictureOutcome PictureCopier::copy(const QString& source, const QString& targetF
         if (m_keepDetails || !PictureDetails::present(source))
             return unchanged(source, bytes);
         const QString target = copyPath(sourceInfo, targetFolder,
-                                         formatFor(loader, vips_image_hasalpha(header.get())));
+                                        formatFor(loader, vips_image_hasalpha(header.get())));
         if (!QDir().mkpath(targetFolder) || !QFile::copy(source, target) ||
             !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner) ||
             !PictureDetails::remove(target, false)) {
@@ -202,6 +202,9 @@ PictureOutcome PictureCopier::copy(const QString& source, const QString& targetF
         QFile::remove(target);
         return unchanged(source, bytes, PictureOutcome::Unreadable);
     }
+    // libvips writes only the EXIF tags it knows; kept details must all stay.
+    if (m_keepDetails)
+        PictureDetails::copyAll(source, target);
     keepTime(source, target);
     return {shrink ? PictureOutcome::MadeSmaller : PictureOutcome::Cleaned, target, bytes,
             QFileInfo(target).size()};

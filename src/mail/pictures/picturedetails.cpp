@@ -102,4 +102,33 @@ bool remove(const QString& path, bool pixelsTurned)
     return false;
 }
 
+bool copyAll(const QString& source, const QString& target)
+{
+    try {
+        auto from = opened(source);
+        auto to = opened(target);
+        Exiv2::ExifData exif = from->exifData();
+        const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (orientation != exif.end())
+            orientation->setValue("1");
+        // The sizes and the preview describe the original's pixels.
+        for (const char* key : {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"}) {
+            const auto found = exif.findKey(Exiv2::ExifKey(key));
+            if (found != exif.end())
+                exif.erase(found);
+        }
+        Exiv2::ExifThumb(exif).erase();
+        Exiv2::XmpData xmp = from->xmpData();
+        removeFrom(xmp, [](const Exiv2::Xmpdatum& d) { return d.key() == "Xmp.tiff.Orientation"; });
+        to->setExifData(exif);
+        to->setXmpData(xmp);
+        to->setIptcData(from->iptcData());
+        to->writeMetadata();
+        return true;
+    } catch (const Exiv2::AnyError&) {
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
 } // namespace PictureDetails

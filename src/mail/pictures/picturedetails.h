@@ -21,4 +21,9 @@ bool present(const QString& path);
 // the file could not be read or rewritten.
 bool remove(const QString& path, bool pixelsTurned);
 
+// Copies all metadata of source into target (a copy of it with upright pixels):
+// EXIF with the orientation set upright, XMP and IPTC; the target's colour profile
+// stays. False when either file's metadata cannot be read or written.
+bool copyAll(const QString& source, const QString& target);
+
 } // namespace PictureDetails

@@ -8,8 +8,7 @@
 #include <vips/vips.h>
 
 namespace {
-constexpr auto TreeFilters =
-    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+constexpr auto TreeFilters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 bool wroteCopy(const PictureOutcome& outcome)
 {
@@ -77,7 +76,8 @@ QStringList PicturePlan::packedFiles(const QList<PictureOutcome>& outcomes) cons
     QStringList files;
     for (const Entry& entry : m_entries) {
         if (entry.mirror.isEmpty()) {
-            files << (entry.jobs.isEmpty() ? entry.path : outcomes.at(entry.jobs.first()).packedPath);
+            files << (entry.jobs.isEmpty() ? entry.path
+                                           : outcomes.at(entry.jobs.first()).packedPath);
             continue;
         }
         files << mirrored(entry, outcomes);

@@ -12,8 +12,8 @@ constexpr Size Offered[] = {Size::Small, Size::Medium, Size::Large, Size::Origin
 
 QString text(int pictures, qint64 bytes, bool keepDetails)
 {
-    const QString count = pictures == 1 ? QStringLiteral("1 picture")
-                                        : QStringLiteral("%1 pictures").arg(pictures);
+    const QString count =
+        pictures == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(pictures);
     QString question =
         QStringLiteral("The files hold %1 (%2 now). Make them smaller before packing? The "
                        "originals stay as they are.")

@@ -92,7 +92,8 @@ QString PreparePictures::summary() const
     if (!unreadable.isEmpty()) {
         const qsizetype more = unreadable.size() - ListedPictures;
         if (more > 0)
-            unreadable = unreadable.mid(0, ListedPictures) << QStringLiteral("… and %1 more").arg(more);
+            unreadable = unreadable.mid(0, ListedPictures)
+                         << QStringLiteral("… and %1 more").arg(more);
         text += QStringLiteral("\nPacked unchanged, could not be read as pictures: ") +
                 unreadable.join(QStringLiteral(", "));
     }
