@@ -205,6 +205,7 @@ void PictureRunTest::smallerPicturesFitOneMessage()
         total += QFileInfo(photo).size();
     }
     QVERIFY(total > 6000000);
+    w.addFile("broken.jpg", "not a picture\n");
     w.form.listView2()->append("ann@example.org");
     w.form.text2()->setText("Photos");
     w.setMailSetting("MessageLimitMB", "4");
@@ -217,13 +218,15 @@ void PictureRunTest::smallerPicturesFitOneMessage()
     verifyAllShown(w);
     const QString closing = w.services.dialogs.shown().last().text;
     QVERIFY2(
-        QRegularExpression("^Done.\n\nPictures: 3 made smaller, \\d+(\\.\\d)? MB → \\d.* [KM]B$")
+        QRegularExpression("^Done.\n\nPictures: 3 made smaller, \\d+(\\.\\d)? MB → \\d.* [KM]B\n"
+                           "Packed unchanged, could not be read as pictures: broken.jpg$")
             .match(closing)
             .hasMatch(),
         qPrintable(closing));
     const auto archives = sentArchives(w);
     QCOMPARE(archives.size(), 1);
-    QCOMPARE(archives.at(0).size(), 3);
+    QCOMPARE(archives.at(0).size(), 4);
+    QCOMPARE(archives.at(0)["broken.jpg"], QByteArray("not a picture\n"));
     QVERIFY2(
         recorder.seen.filter(QRegularExpression("Making pictures smaller: [123] of 3")).size() > 0,
         qPrintable(recorder.seen.join(" | ")));
