@@ -228,6 +228,6 @@ void PictureRunTest::smallerPicturesFitOneMessage()
     QCOMPARE(archives.at(0).size(), 4);
     QCOMPARE(archives.at(0)["broken.jpg"], QByteArray("not a picture\n"));
     QVERIFY2(
-        recorder.seen.filter(QRegularExpression("Making pictures smaller: [123] of 3")).size() > 0,
+        recorder.seen.filter(QRegularExpression("Making pictures smaller: [1-4] of 4")).size() > 0,
         qPrintable(recorder.seen.join(" | ")));
 }
