@@ -82,3 +82,8 @@ QString Settings::readSection(const QString& section, const QString& key,
 {
     return m_store.read(section, key, defaultValue);
 }
+
+void Settings::writeSection(const QString& section, const QString& key, const QString& value)
+{
+    m_store.write(section, key, value);
+}

@@ -44,6 +44,8 @@ public:
     // Values of another section of the same store (the mail program's choice).
     QString readSection(const QString& section, const QString& key,
                         const QString& defaultValue) const;
+    // Throws Failure when the value cannot be stored.
+    void writeSection(const QString& section, const QString& key, const QString& value);
 
     static QString defaultOf(const QString& key);
 

@@ -33,6 +33,12 @@ void RunReport::notMade(const QString& recipient, const QString& reason, const Q
     m_notMade.append({recipient, reason, bareReason});
 }
 
+void RunReport::addNote(const QString& paragraph)
+{
+    if (!paragraph.isEmpty())
+        m_notes << paragraph;
+}
+
 bool RunReport::clean() const
 {
     return !m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty() &&
@@ -69,7 +75,7 @@ QString RunReport::listed(const QList<Failed>& failures)
 QString RunReport::closingMessage() const
 {
     if (clean())
-        return QStringLiteral("Done.");
+        return (QStringList{QStringLiteral("Done.")} + m_notes).join(QStringLiteral("\n\n"));
     if (const QString reason = commonReason(); !reason.isEmpty()) {
         QStringList paragraphs{m_recipients == 1
                                    ? QStringLiteral("The message was not made: %1").arg(reason)
@@ -79,7 +85,7 @@ QString RunReport::closingMessage() const
         if (m_blankRecipients > 0)
             paragraphs
                 << QStringLiteral("Empty recipient entries skipped: %1.").arg(m_blankRecipients);
-        return paragraphs.join(QStringLiteral("\n\n"));
+        return (paragraphs + m_notes).join(QStringLiteral("\n\n"));
     }
     QStringList paragraphs{
         QStringLiteral("Messages made: %1 of %2.").arg(m_made).arg(m_recipients)};
@@ -95,5 +101,5 @@ QString RunReport::closingMessage() const
         paragraphs << QStringLiteral("Empty recipient entries skipped: %1.").arg(m_blankRecipients);
     if (m_listedTwice > 0)
         paragraphs << QStringLiteral("Listed twice, packed once: %1.").arg(m_listedTwice);
-    return paragraphs.join(QStringLiteral("\n\n"));
+    return (paragraphs + m_notes).join(QStringLiteral("\n\n"));
 }

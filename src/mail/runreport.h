@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What became of one run's messages, for the message that closes the run: "Done." when
 // every step succeeded and nothing was skipped; otherwise how many messages were made,
@@ -19,6 +20,8 @@ public:
     // reason names the recipient; bareReason is the same without the recipient, which
     // runs whose every message failed alike give once.
     void notMade(const QString& recipient, const QString& reason, const QString& bareReason = {});
+    // A paragraph for the end of the closing message, also after "Done."; "" adds none.
+    void addNote(const QString& paragraph);
     // A step outside any one message failed.
     void stepFailed() { m_stepFailed = true; }
     // Entries left out of the archive because an earlier one named the same file or folder.
@@ -47,4 +50,5 @@ private:
     QList<Failed> m_notMade;
     QList<Failed> m_madeWithErrors;
     QList<Failed> m_notShown;
+    QStringList m_notes;
 };

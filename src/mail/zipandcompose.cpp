@@ -13,6 +13,7 @@
 #include "messagefailures.h"
 #include "outlook.h"
 #include "packedonce.h"
+#include "preparepictures.h"
 #include "procedure.h"
 #include "progressbar.h"
 #include "runandwait.h"
@@ -235,6 +236,16 @@ void PushButton2_Click(Form1& form, Services& s)
     }
     const PackedOnce packedOnce = PackedOnce::of(files);
     files = packedOnce.files;
+    PreparePictures pictures(*s.settings, *s.dialogs, runFolder->path());
+    const auto packed = p.value<std::optional<QStringList>>(
+        131, [&] { return pictures.run(files, *form.progressBar1(), &CurrentRun::stopRequested); },
+        files);
+    if (!packed) {
+        if (!CurrentRun::stopRequested())
+            endWithoutComposing(p, form, runFolder, current);
+        return;
+    }
+    files = *packed;
     SizeCheck sizeCheck;
     p.run(133, [&] {
         sizeCheck =
@@ -271,6 +282,7 @@ void PushButton2_Click(Form1& form, Services& s)
     RunReport report(messages, snapshot.blankRecipients);
     report.listedTwice(packedOnce.leftOut);
     MessageFailures failures(*s.dialogs, p.location());
+    report.addNote(pictures.summary());
     for (int i = 1; i <= recipients; ++i) {
         const QString recipient =
             p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });

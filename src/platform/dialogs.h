@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Message and input boxes. Boxes without a caption of their own show the
 // application title. Texts may use CR, LF or CR LF line breaks.
@@ -21,6 +22,9 @@ public:
     };
     // Yes, No and Cancel, no icon; closing the box counts as Cancel.
     virtual Answer askYesNoCancel(const QString& text) = 0;
+    // A box with one button per choice, preselected focused; the index of the button
+    // pressed, or -1 when the box was closed.
+    virtual int chooseButton(const QString& text, const QStringList& choices, int preselected) = 0;
     // One line of input; Cancel or an emptied field give "".
     virtual QString inputBox(const QString& prompt, const QString& defaultAnswer = {}) = 0;
     // The "Application Error" box: OK only, warning icon.

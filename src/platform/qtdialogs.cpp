@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
 
@@ -55,6 +56,22 @@ Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text)
     default:
         return Answer::Cancel;
     }
+}
+
+int QtDialogs::chooseButton(const QString& text, const QStringList& choices, int preselected)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text),
+                    QMessageBox::NoButton, m_parent);
+    copyTextOnCopyKey(box);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    if (preselected >= 0 && preselected < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.at(preselected)));
+    if (!buttons.isEmpty())
+        box.setEscapeButton(buttons.last());
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 QString QtDialogs::inputBox(const QString& prompt, const QString& defaultAnswer)

@@ -13,6 +13,7 @@ public:
     void plainMessage(const QString& text) override;
     bool askYesNo(const QString& text) override;
     Answer askYesNoCancel(const QString& text) override;
+    int chooseButton(const QString& text, const QStringList& choices, int preselected) override;
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
 

@@ -12,6 +12,8 @@ const char* kindName(ScriptedDialogs::Kind kind)
         return "Yes/No box";
     case ScriptedDialogs::Kind::YesNoCancel:
         return "Yes/No/Cancel box";
+    case ScriptedDialogs::Kind::Choice:
+        return "choice box";
     case ScriptedDialogs::Kind::Input:
         return "input box";
     case ScriptedDialogs::Kind::ApplicationError:
@@ -35,6 +37,11 @@ void ScriptedDialogs::expectYesNoCancel(const QString& text, Answer answer)
 {
     const char* answers[] = {"yes", "no", "cancel"};
     m_expected.append({Kind::YesNoCancel, text, QLatin1String(answers[int(answer)])});
+}
+
+void ScriptedDialogs::expectChoice(const QString& text, int answer)
+{
+    m_expected.append({Kind::Choice, text, QString::number(answer)});
 }
 
 void ScriptedDialogs::expectInput(const QString& prompt, const QString& answer)
@@ -62,9 +69,9 @@ void ScriptedDialogs::reset()
 }
 
 QString ScriptedDialogs::take(Kind kind, const QString& title, const QString& text,
-                              const QString& defaultAnswer)
+                              const QString& defaultAnswer, const QStringList& choices)
 {
-    m_shown.append({kind, title, text, defaultAnswer});
+    m_shown.append({kind, title, text, defaultAnswer, choices});
     const QString what = QStringLiteral("%1 \"%2\"").arg(QLatin1String(kindName(kind)), text);
     if (m_expected.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("Unexpected ") + what), __FILE__, __LINE__);
@@ -95,6 +102,15 @@ Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text)
     if (answer == QLatin1String("yes"))
         return Answer::Yes;
     return answer == QLatin1String("no") ? Answer::No : Answer::Cancel;
+}
+
+int ScriptedDialogs::chooseButton(const QString& text, const QStringList& choices, int preselected)
+{
+    const QString shownDefault = choices.value(preselected);
+    bool ok = false;
+    const int answer =
+        take(Kind::Choice, applicationTitle(), text, shownDefault, choices).toInt(&ok);
+    return ok ? answer : -1;
 }
 
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& defaultAnswer)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Dialogs that a test scripts: every box the code shows must have been expected,
 // in order. An unexpected box, or one with other text, fails the running test and
@@ -16,6 +17,7 @@ public:
         Message,
         YesNo,
         YesNoCancel,
+        Choice,
         Input,
         ApplicationError
     };
@@ -24,13 +26,16 @@ public:
         Kind kind;
         QString title;
         QString text;
-        QString defaultAnswer;
+        QString defaultAnswer; // for a choice, the preselected button
+        QStringList choices;
     };
 
     // An empty expected text accepts any text.
     void expectMessage(const QString& text);
     void expectYesNo(const QString& text, bool answer);
     void expectYesNoCancel(const QString& text, Answer answer);
+    // answer is the index of the button pressed, -1 to close the box.
+    void expectChoice(const QString& text, int answer);
     void expectInput(const QString& prompt, const QString& answer);
     void expectApplicationError(const QString& text = {});
 
@@ -43,6 +48,7 @@ public:
     void plainMessage(const QString& text) override;
     bool askYesNo(const QString& text) override;
     Answer askYesNoCancel(const QString& text) override;
+    int chooseButton(const QString& text, const QStringList& choices, int preselected) override;
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
 
@@ -53,8 +59,8 @@ private:
         QString text;
         QString answer;
     };
-    QString take(Kind kind, const QString& title, const QString& text,
-                 const QString& defaultAnswer);
+    QString take(Kind kind, const QString& title, const QString& text, const QString& defaultAnswer,
+                 const QStringList& choices = {});
 
     QList<Expected> m_expected;
     QList<Shown> m_shown;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// What became of one picture.
+struct PictureOutcome
+{
+    enum Kind
+    {
+        Unchanged,   // packed as it is: within the size, and nothing to remove
+        Cleaned,     // a copy of the same pixels without location and device details
+        MadeSmaller, // a smaller copy
+        Unreadable   // not a picture that could be read; packed as it is
+    };
+    Kind kind = Unchanged;
+    QString packedPath; // the copy, or the original for Unchanged and Unreadable
+    qint64 originalBytes = 0;
+    qint64 packedBytes = 0;
+};
+
+// Makes the copy of one picture that a message carries: no larger than longestSide
+// (0: any size), turned as its orientation tag says, in its own colours, and without
+// location and device details unless keepDetails. JPEG stays JPEG (quality 85), PNG
+// stays PNG with its transparency, WebP stays WebP; HEIC, HEIF, TIFF and BMP become
+// JPEG (PNG when they are transparent). The original is never changed. Safe to use
+// from several threads at once.
+class PictureCopier
+{
+public:
+    PictureCopier(int longestSide, bool keepDetails);
+
+    // Writes the copy, when one is needed, into targetFolder under the source's name
+    // (with the new format's extension), numbered " (2)", " (3)"… when that name is
+    // taken there or by another file beside the source.
+    PictureOutcome copy(const QString& source, const QString& targetFolder) const;
+
+    // Call once on the GUI thread before copies are made on other threads.
+    static void initialize();
+    static bool isPictureName(const QString& path);
+
+private:
+    int m_longestSide;
+    bool m_keepDetails;
+};

@@ -1,0 +1,113 @@
+#include "pictureplan.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <vips/vips.h>
+
+namespace {
+constexpr auto TreeFilters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+bool wroteCopy(const PictureOutcome& outcome)
+{
+    return outcome.kind == PictureOutcome::Cleaned || outcome.kind == PictureOutcome::MadeSmaller;
+}
+
+int longestSideOf(const QString& path)
+{
+    VipsImage* image = vips_image_new_from_file(QFile::encodeName(path).constData(), nullptr);
+    if (!image) {
+        vips_error_clear();
+        return 0;
+    }
+    const int side = std::max(image->Xsize, image->Ysize);
+    g_object_unref(image);
+    return side;
+}
+} // namespace
+
+PicturePlan::PicturePlan(const QStringList& files, const QString& workFolder)
+{
+    const QDir work(workFolder);
+    for (const QString& file : files) {
+        Entry entry{file, {}, {}};
+        const QFileInfo info(file);
+        const QString slot = work.filePath(QString::number(m_entries.size() + 1));
+        const auto add = [&](const QString& source, const QString& targetFolder) {
+            entry.jobs.append(m_jobs.size());
+            m_jobs.append({source, targetFolder});
+            m_totalBytes += QFileInfo(source).size();
+        };
+        if (info.isDir()) {
+            // Named as the archiver names a folder argument: its last component, or the
+            // name of the folder that "." or ".." stands for.
+            QString name = QFileInfo(QDir::cleanPath(file)).fileName();
+            if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+                name = QFileInfo(info.canonicalFilePath()).fileName();
+            entry.mirror = QDir(slot).filePath(name);
+            const QDir root(file);
+            QDirIterator it(file, TreeFilters, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo found(it.next());
+                if (found.isFile() && PictureCopier::isPictureName(found.fileName()))
+                    add(found.filePath(),
+                        QDir(entry.mirror).filePath(root.relativeFilePath(found.path())));
+            }
+        } else if (info.isFile() && PictureCopier::isPictureName(file)) {
+            add(file, slot);
+        }
+        m_entries.append(entry);
+    }
+}
+
+bool PicturePlan::anyLargerThan(int side) const
+{
+    PictureCopier::initialize();
+    for (const PictureJob& job : m_jobs)
+        if (longestSideOf(job.source) > side)
+            return true;
+    return false;
+}
+
+QStringList PicturePlan::packedFiles(const QList<PictureOutcome>& outcomes) const
+{
+    QStringList files;
+    for (const Entry& entry : m_entries) {
+        if (entry.mirror.isEmpty()) {
+            files << (entry.jobs.isEmpty() ? entry.path
+                                           : outcomes.at(entry.jobs.first()).packedPath);
+            continue;
+        }
+        files << mirrored(entry, outcomes);
+    }
+    return files;
+}
+
+// The folder itself when none of its pictures has a copy; else its mirror, completed
+// with links to everything that has no copy, or the folder itself when that fails.
+QStringList PicturePlan::mirrored(const Entry& entry, const QList<PictureOutcome>& outcomes) const
+{
+    QSet<QString> copied;
+    for (qsizetype job : entry.jobs)
+        if (wroteCopy(outcomes.at(job)))
+            copied.insert(m_jobs.at(job).source);
+    if (copied.isEmpty())
+        return {entry.path};
+    const QDir root(entry.path);
+    const QDir mirror(entry.mirror);
+    bool complete = mirror.mkpath(QStringLiteral("."));
+    QDirIterator it(entry.path, TreeFilters, QDirIterator::Subdirectories);
+    while (complete && it.hasNext()) {
+        const QFileInfo found(it.next());
+        if (copied.contains(found.filePath()))
+            continue;
+        const QString place = mirror.filePath(root.relativeFilePath(found.filePath()));
+        if (found.isDir() && !found.isSymLink())
+            complete = mirror.mkpath(place);
+        else
+            complete = QFile::link(found.absoluteFilePath(), place);
+    }
+    return {complete ? entry.mirror : entry.path};
+}

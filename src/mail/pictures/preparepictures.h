@@ -1,0 +1,36 @@
+#pragma once
+
+#include "picturecopier.h"
+
+#include <functional>
+#include <optional>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Dialogs;
+class ProgressBar;
+class Settings;
+
+// The pictures step of a run, before the archiver: asks how large pictures go out
+// (unless the settings say), makes their copies in the run's folder on every core while
+// the bar counts them, and gives the files to pack instead of the listed ones.
+class PreparePictures
+{
+public:
+    PreparePictures(Settings& settings, Dialogs& dialogs, const QString& workFolder);
+
+    // The files to pack; nothing when the user cancelled or stop() became true.
+    std::optional<QStringList> run(const QStringList& files, ProgressBar& bar,
+                                   const std::function<bool()>& stop);
+
+    // For the closing message: "Pictures: 112 made smaller, 431 MB → 38 MB" and the
+    // pictures packed unchanged because they could not be read; "" when none changed.
+    QString summary() const;
+
+private:
+    Settings& m_settings;
+    Dialogs& m_dialogs;
+    QString m_workFolder;
+    QList<PictureOutcome> m_outcomes;
+};

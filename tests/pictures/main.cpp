@@ -1,0 +1,7 @@
+#include "testmain.h"
+#include "tst_pictures.h"
+
+int main(int argc, char* argv[])
+{
+    return runTests<PictureCopyTest, PictureRunTest>(argc, argv);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+// One picture's copy, read back.
+class PictureCopyTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void hundredMegapixelsInBoundedMemory();
+    void orientationTurnsThePixels_data();
+    void orientationTurnsThePixels();
+    void detailsLeftOut_data();
+    void detailsLeftOut();
+    void kindsOfPicture_data();
+    void kindsOfPicture();
+};
+
+// Whole runs through the window: the box, the setting, the archive and the size check.
+class PictureRunTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void boxAnswers_data();
+    void boxAnswers();
+    void settingAnswersWithoutBox();
+    void pictureInFolderKeepsItsPlace();
+    void smallerPicturesFitOneMessage();
+};
