@@ -9,6 +9,7 @@
 #include "form1.h"
 #include "mailadvice.h"
 #include "mailcomponent.h"
+#include "mailrun.h"
 #include "mailsettings.h"
 #include "outlook.h"
 #include "procedure.h"
@@ -166,6 +167,7 @@ void PushButton2_Click(Form1& form, Services& s)
     if (CurrentRun::underWay())
         return;
     CurrentRun current;
+    MailRun mailRun(s.mail, *form.progressBar1());
     const RunSnapshot snapshot = RunSnapshot::take(form);
     Procedure p(*s.dialogs, QStringLiteral("in Parcelwick2021/08/31.Form1.PushButton2_Click "));
 
@@ -260,6 +262,7 @@ void PushButton2_Click(Form1& form, Services& s)
                                                 Main::FileNamePart(recipient) +
                                                 parts.partCaption(part));
             });
+            mailRun.messageStarts(message, messages);
             p.run(148, [] { QCoreApplication::processEvents(); });
             if (CurrentRun::stopRequested())
                 return;
@@ -275,5 +278,5 @@ void PushButton2_Click(Form1& form, Services& s)
     resetBarAndPointer(p, form);
     if (p.failures() > 0)
         report.stepFailed();
-    p.run(180, [&] { s.dialogs->plainMessage(report.closingMessage()); });
+    p.run(180, [&] { s.dialogs->plainMessage(mailRun.closingMessage(report)); });
 }

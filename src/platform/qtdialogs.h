@@ -15,6 +15,7 @@ public:
     Answer askYesNoCancel(const QString& text) override;
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
+    std::optional<PasswordAnswer> askPassword(const QString& prompt, bool offerRemember) override;
 
     // CR LF, lone CR and lone LF all become one line break on screen.
     static QString displayText(const QString& text);

@@ -17,7 +17,8 @@ public:
         YesNo,
         YesNoCancel,
         Input,
-        ApplicationError
+        ApplicationError,
+        Password
     };
     struct Shown
     {
@@ -33,6 +34,8 @@ public:
     void expectYesNoCancel(const QString& text, Answer answer);
     void expectInput(const QString& prompt, const QString& answer);
     void expectApplicationError(const QString& text = {});
+    // A password box whose prompt contains promptPart; an empty password is Cancel.
+    void expectPassword(const QString& promptPart, const QString& password, bool remember);
 
     const QList<Shown>& shown() const { return m_shown; }
     // True when every expected box has been shown.
@@ -45,6 +48,7 @@ public:
     Answer askYesNoCancel(const QString& text) override;
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
+    std::optional<PasswordAnswer> askPassword(const QString& prompt, bool offerRemember) override;
 
 private:
     struct Expected
