@@ -213,3 +213,16 @@ QByteArray readDrafts(const DovecotServer& server, const TestCertificates& certi
     python.waitForFinished(300000);
     return python.readAllStandardOutput();
 }
+
+QByteArray randomBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    return bytes;
+}

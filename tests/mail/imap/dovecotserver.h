@@ -68,3 +68,6 @@ quint16 freePort();
 // (readdrafts.py) over TLS: one JSON object per message.
 QByteArray readDrafts(const DovecotServer& server, const TestCertificates& certificates,
                       const QString& folder = QStringLiteral("Drafts"));
+
+// size bytes that do not compress, the same in every run.
+QByteArray randomBytes(qint64 size);

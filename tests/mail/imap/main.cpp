@@ -3,5 +3,7 @@
 
 int main(int argc, char* argv[])
 {
-    return runTests<ImapTest>(argc, argv);
+    if (qEnvironmentVariableIsSet(ImapBench::OnlyVariable))
+        return runTests<ImapBench>(argc, argv);
+    return runTests<ImapSettingsTest, ImapTest>(argc, argv);
 }

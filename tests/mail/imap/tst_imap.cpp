@@ -150,18 +150,6 @@ private:
     bool m_cutDone = false;
 };
 
-QByteArray randomBytes(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 state = 2463534242u;
-    for (char& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = char(state);
-    }
-    return bytes;
-}
 } // namespace
 
 ImapTest::ImapTest() = default;
