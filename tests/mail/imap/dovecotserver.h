@@ -49,6 +49,8 @@ public:
     quint16 tlsPort() const { return m_tlsPort; }
     quint16 plainPort() const { return m_plainPort; }
     QString log() const;
+    // Logins the log shows; the log process writes a moment after the login, so tests
+    // compare it with QTRY_….
     int logins() const;
     QString folder() const { return m_folder.path(); }
 

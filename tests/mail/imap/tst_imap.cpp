@@ -227,7 +227,7 @@ void ImapTest::storesEachMessageAsDraft()
     w.services.dialogs.expectMessage(where(2, port));
     w.click();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
-    QCOMPARE(server.logins(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), 1, 15000);
     QCOMPARE(w.services.dialogs.shown().first().defaultAnswer, QStringLiteral("remember offered"));
 
     QJsonArray messages = drafts(server, *m_certificates);
@@ -244,7 +244,8 @@ void ImapTest::storesEachMessageAsDraft()
     w.services.dialogs.expectMessage(where(2, port));
     w.click();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
-    QCOMPARE(server.logins(), 1 + 1 + 1); // the reader logged in once in between
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), 1 + 1 + 1,
+                              15000); // the reader logged in once in between
     QCOMPARE(drafts(server, *m_certificates).size(), 4);
 }
 
@@ -314,7 +315,7 @@ void ImapTest::nothingSentWhenTheAccountCannotBeUsed()
     if (said.contains("fingerprint is"))
         QVERIFY2(said.contains(m_certificates->fingerprint(Kind(certificate)).mid(7)),
                  qPrintable(said));
-    QCOMPARE(server.logins(), loggedIn ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), loggedIn ? 1 : 0, 15000);
     // Nothing half-made: no archive, no message.
     QVERIFY(w.leftBehind().isEmpty());
     if (tls && draftsFolder)
@@ -370,7 +371,7 @@ void ImapTest::quotaRunsOutPartWay()
     const QJsonArray messages = drafts(server, *m_certificates);
     QCOMPARE(messages.size(), 2);
     verifyWhole(messages, w.fileHash);
-    QCOMPARE(server.logins(), 2); // the run's and the reader's
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), 2, 15000); // the run's and the reader's
 }
 
 void ImapTest::connectionCutDuringUpload()
@@ -439,7 +440,7 @@ void ImapTest::twoHundredRecipientsOneLogin()
     w.services.dialogs.expectMessage(where(200, server.tlsPort()));
     w.click();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
-    QCOMPARE(server.logins(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), 1, 15000);
     const QJsonArray messages = drafts(server, *m_certificates);
     QCOMPARE(messages.size(), 200);
     QStringList addressed;
