@@ -95,9 +95,10 @@ void ImapBench::thirtyMessagesAgainstCurl()
     const QString netrc = m_folder.filePath("netrc");
     QFile netrcFile(netrc);
     QVERIFY(netrcFile.open(QIODevice::WriteOnly));
-    netrcFile.write("machine localhost login " + DovecotServer::User.toUtf8() + " password " +
-                    DovecotServer::Password.toUtf8().replace(' ', "\\ ").replace('"', "\\\"") +
-                    "\n");
+    QByteArray quotedPassword = DovecotServer::Password.toUtf8();
+    quotedPassword.replace('\\', "\\\\").replace('"', "\\\"");
+    netrcFile.write("machine localhost login " + DovecotServer::User.toUtf8() + " password \"" +
+                    quotedPassword + "\"\n");
     netrcFile.close();
     const QString url = QStringLiteral("imaps://localhost:%1/Drafts").arg(server.tlsPort());
     QStringList curlArguments{"-s",           "-S", "--cacert", m_certificates->authority(),
