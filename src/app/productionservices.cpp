@@ -9,6 +9,7 @@ ProductionServices::ProductionServices()
           },
           m_store.location(), m_desktop)
 {
+    m_mail.setDialogs(&m_dialogs);
     m_services.dialogs = &m_dialogs;
     m_services.settings = &m_settings;
     m_services.pendingSaves = &m_pendingSaves;

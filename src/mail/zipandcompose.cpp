@@ -9,6 +9,7 @@
 #include "form1.h"
 #include "mailadvice.h"
 #include "mailcomponent.h"
+#include "mailrun.h"
 #include "mailsettings.h"
 #include "messagefailures.h"
 #include "outlook.h"
@@ -187,6 +188,7 @@ void PushButton2_Click(Form1& form, Services& s)
     if (CurrentRun::underWay())
         return;
     CurrentRun current;
+    MailRun mailRun(s.mail, *form.progressBar1());
     const RunSnapshot snapshot = RunSnapshot::take(form);
     Procedure p(*s.dialogs, QStringLiteral("in Parcelwick2021/08/31.Form1.PushButton2_Click "));
 
@@ -297,6 +299,7 @@ void PushButton2_Click(Form1& form, Services& s)
                                                 Main::FileNamePart(recipient) +
                                                 parts.partCaption(part));
             });
+            mailRun.messageStarts(message, messages);
             p.run(148, [] { QCoreApplication::processEvents(); });
             // A stop ends the run between recipients: each gets all its parts or none.
             if (part == 1 && CurrentRun::stopRequested())
@@ -313,5 +316,5 @@ void PushButton2_Click(Form1& form, Services& s)
     resetBarAndPointer(p, form);
     if (p.failures() > 0)
         report.stepFailed();
-    p.run(180, [&] { s.dialogs->plainMessage(report.closingMessage()); });
+    p.run(180, [&] { s.dialogs->plainMessage(mailRun.closingMessage(report)); });
 }

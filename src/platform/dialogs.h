@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,19 @@ public:
     virtual QString inputBox(const QString& prompt, const QString& defaultAnswer = {}) = 0;
     // The "Application Error" box: OK only, warning icon.
     virtual void applicationError(const QString& text) = 0;
+
+    struct PasswordAnswer
+    {
+        QString password;
+        bool remember = false;
+    };
+    // A masked password field under the prompt, with "Remember in the keyring" when
+    // offerRemember; nothing for Cancel. Dialogs that cannot ask give nothing.
+    virtual std::optional<PasswordAnswer> askPassword(const QString& /*prompt*/,
+                                                      bool /*offerRemember*/)
+    {
+        return std::nullopt;
+    }
 
     void setApplicationTitle(const QString& title) { m_title = title; }
     QString applicationTitle() const { return m_title; }

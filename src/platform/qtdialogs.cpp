@@ -1,5 +1,7 @@
 #include "qtdialogs.h"
 
+#include "passworddialog.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -88,4 +90,14 @@ void QtDialogs::applicationError(const QString& text)
                     QMessageBox::Ok, m_parent);
     copyTextOnCopyKey(box);
     box.exec();
+}
+
+std::optional<Dialogs::PasswordAnswer> QtDialogs::askPassword(const QString& prompt,
+                                                              bool offerRemember)
+{
+    PasswordDialog dialog(displayText(prompt), offerRemember, m_parent);
+    dialog.setWindowTitle(applicationTitle());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return PasswordAnswer{dialog.password(), dialog.remember()};
 }

@@ -16,6 +16,7 @@ public:
     int chooseButton(const QString& text, const QStringList& choices, int preselected) override;
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
+    std::optional<PasswordAnswer> askPassword(const QString& prompt, bool offerRemember) override;
 
     // CR LF, lone CR and lone LF all become one line break on screen.
     static QString displayText(const QString& text);

@@ -18,6 +18,8 @@ const char* kindName(ScriptedDialogs::Kind kind)
         return "input box";
     case ScriptedDialogs::Kind::ApplicationError:
         return "Application Error box";
+    case ScriptedDialogs::Kind::Password:
+        return "password box";
     }
     return "box";
 }
@@ -54,6 +56,15 @@ void ScriptedDialogs::expectApplicationError(const QString& text)
     m_expected.append({Kind::ApplicationError, text, {}});
 }
 
+void ScriptedDialogs::expectPassword(const QString& promptPart, const QString& password,
+                                     bool remember)
+{
+    m_expected.append({Kind::Password, promptPart,
+                       password.isEmpty()
+                           ? QString()
+                           : (remember ? QStringLiteral("1") : QStringLiteral("0")) + password});
+}
+
 QString ScriptedDialogs::pendingDescription() const
 {
     QStringList pending;
@@ -78,7 +89,9 @@ QString ScriptedDialogs::take(Kind kind, const QString& title, const QString& te
         return {};
     }
     const Expected next = m_expected.takeFirst();
-    if (next.kind != kind || (!next.text.isEmpty() && next.text != text)) {
+    const bool textMatches = next.text.isEmpty() || next.text == text ||
+                             (kind == Kind::Password && text.contains(next.text));
+    if (next.kind != kind || !textMatches) {
         QTest::qFail(qPrintable(QStringLiteral("Expected %1 \"%2\" but the code showed %3")
                                     .arg(QLatin1String(kindName(next.kind)), next.text, what)),
                      __FILE__, __LINE__);
@@ -121,4 +134,14 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& defaultA
 void ScriptedDialogs::applicationError(const QString& text)
 {
     take(Kind::ApplicationError, QStringLiteral("Application Error"), text, {});
+}
+
+std::optional<Dialogs::PasswordAnswer> ScriptedDialogs::askPassword(const QString& prompt,
+                                                                    bool offerRemember)
+{
+    const QString answer = take(Kind::Password, applicationTitle(), prompt,
+                                offerRemember ? QStringLiteral("remember offered") : QString());
+    if (answer.isEmpty())
+        return std::nullopt;
+    return PasswordAnswer{answer.mid(1), offerRemember && answer.startsWith(QLatin1Char('1'))};
 }

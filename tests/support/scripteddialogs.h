@@ -19,7 +19,8 @@ public:
         YesNoCancel,
         Choice,
         Input,
-        ApplicationError
+        ApplicationError,
+        Password
     };
     struct Shown
     {
@@ -38,6 +39,8 @@ public:
     void expectChoice(const QString& text, int answer);
     void expectInput(const QString& prompt, const QString& answer);
     void expectApplicationError(const QString& text = {});
+    // A password box whose prompt contains promptPart; an empty password is Cancel.
+    void expectPassword(const QString& promptPart, const QString& password, bool remember);
 
     const QList<Shown>& shown() const { return m_shown; }
     // True when every expected box has been shown.
@@ -51,6 +54,7 @@ public:
     int chooseButton(const QString& text, const QStringList& choices, int preselected) override;
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
+    std::optional<PasswordAnswer> askPassword(const QString& prompt, bool offerRemember) override;
 
 private:
     struct Expected

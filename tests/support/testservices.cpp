@@ -73,6 +73,7 @@ TestServices::TestServices(AppFolderContents contents)
             return settings->readSection(MailProgram::Section, key, testDefault);
         },
         settingsFile(), desktop);
+    mail->setDialogs(&dialogs);
     m_services.mail = mail.get();
     m_services.archiverPassInterval = std::chrono::milliseconds(5);
 }

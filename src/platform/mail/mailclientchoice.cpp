@@ -16,6 +16,8 @@ std::optional<MailClient> fromSetting(const QString& value)
         return MailClient::Evolution;
     if (name == QLatin1String("kmail"))
         return MailClient::KMail;
+    if (name == QLatin1String("imap"))
+        return MailClient::Imap;
     return std::nullopt;
 }
 

@@ -10,7 +10,8 @@ enum class MailClient
     Drafts,
     Thunderbird,
     Evolution,
-    KMail
+    KMail,
+    Imap // the Drafts folder of a mail account; only by name, never automatically
 };
 
 namespace MailClientChoice {

@@ -2,6 +2,7 @@
 
 #include "mailitem.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QStringList>
@@ -25,4 +26,15 @@ public:
     }
     // Where the messages open, in words for the user ("Thunderbird").
     virtual QString programName() { return QStringLiteral("the mail program"); }
+
+    // A run of messages begins: progress takes how much of the message under way has
+    // been sent (0 to 1) by backends that send; stop says that the user stopped the run.
+    virtual void beginRun(std::function<void(double)> /*progress*/, std::function<bool()> /*stop*/)
+    {
+    }
+    // The run has ended: a backend lets go of what it held for it (a login).
+    virtual void endRun() {}
+    // Where the run's messages are, for the closing message, by backends that put them
+    // out of sight; nothing when the mail program shows them itself.
+    virtual std::optional<QString> whereMade(int /*made*/) { return std::nullopt; }
 };

@@ -7,6 +7,7 @@
 #include "evolution/evolutionaccount.h"
 #include "evolution/evolutioncompose.h"
 #include "failure.h"
+#include "imap/imapbackend.h"
 #include "kmail/kmailcompose.h"
 #include "kmail/kmailidentity.h"
 #include "mailprogramtexts.h"
@@ -36,6 +37,34 @@ MailProgram::MailProgram(SettingReader readSetting, const QString& settingsFile,
 {
 }
 
+MailProgram::~MailProgram() = default;
+
+ImapAccount& MailProgram::imapAccount()
+{
+    if (!m_imap)
+        m_imap = std::make_unique<ImapAccount>(m_readSetting, m_settingsFile, m_dialogs);
+    return *m_imap;
+}
+
+void MailProgram::beginRun(std::function<void(double)> progress, std::function<bool()> stop)
+{
+    if (chosenClient() == MailClient::Imap)
+        imapAccount().beginRun(std::move(progress), std::move(stop));
+}
+
+void MailProgram::endRun()
+{
+    if (m_imap)
+        m_imap->endRun();
+}
+
+std::optional<QString> MailProgram::whereMade(int made)
+{
+    if (chosenClient() != MailClient::Imap || made <= 0)
+        return std::nullopt;
+    return imapAccount().whereMade(made);
+}
+
 QString MailProgram::defaultDraftsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
@@ -52,7 +81,7 @@ QString MailProgram::draftsFolder() const
 
 bool MailProgram::isInstalled(MailClient client)
 {
-    return client == MailClient::Drafts ||
+    return client == MailClient::Drafts || client == MailClient::Imap ||
            !CommandLineApplication::find(commandLineOf(client)).isEmpty();
 }
 
@@ -142,6 +171,8 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
                 MailProgramTexts::draftsFolderUnusable(failure.description(), m_settingsFile));
         }
     }
+    if (client == MailClient::Imap)
+        return imapAccount().createApplication();
     const CommandLineClient& commandLine = commandLineOf(client);
     if (!isInstalled(client))
         throw Failure(MailProgramTexts::notInstalled(commandLine, m_settingsFile));
@@ -158,7 +189,7 @@ std::optional<QString> MailProgram::refusal(const QString& subject, const QStrin
                                             const QString& body)
 {
     const MailClient client = chosenClient();
-    if (client == MailClient::Drafts)
+    if (client == MailClient::Drafts || client == MailClient::Imap)
         return std::nullopt;
     const CommandLineClient& commandLine = commandLineOf(client);
     const QString program = CommandLineApplication::find(commandLine);
@@ -179,6 +210,8 @@ QString MailProgram::programName()
         return QStringLiteral("Evolution");
     case MailClient::KMail:
         return QStringLiteral("KMail");
+    case MailClient::Imap:
+        return imapAccount().place();
     }
     return MailComponent::programName();
 }

@@ -8,10 +8,13 @@
 #include <optional>
 
 class Desktop;
+class Dialogs;
+class ImapAccount;
 
 // The mail-program component of this platform: the backend that the settings
-// choose (section "Mail": `Client` = auto, drafts, thunderbird, evolution or kmail;
-// `DraftsFolder` for drafts), created anew for every application object.
+// choose (section "Mail": `Client` = auto, drafts, thunderbird, evolution, kmail or
+// imap; `DraftsFolder` for drafts, the Imap… keys for imap), created anew for every
+// application object.
 class MailProgram : public MailComponent
 {
 public:
@@ -25,10 +28,16 @@ public:
 
     // settingsFile is where the user changes the section, named in messages.
     MailProgram(SettingReader readSetting, const QString& settingsFile, Desktop& desktop);
+    ~MailProgram() override;
+    // Who is asked for a mail account's password.
+    void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
     std::unique_ptr<MailApplication> createApplication() override;
     std::optional<QString> refusal(const QString& subject, const QStringList& recipients,
                                    const QString& body) override;
     QString programName() override;
+    void beginRun(std::function<void(double)> progress, std::function<bool()> stop) override;
+    void endRun() override;
+    std::optional<QString> whereMade(int made) override;
 
     // The backend the settings lead to now.
     MailClient chosenClient();
@@ -48,6 +57,7 @@ public:
 private:
     // The start of the bus name of the program that opens .eml files, asked once.
     QString draftsOpenerBusName();
+    ImapAccount& imapAccount();
 
     SettingReader m_readSetting;
     QString m_settingsFile;
@@ -57,4 +67,6 @@ private:
     bool m_outgoingCleaned = false;
     std::optional<MailClient> m_accountFound;
     HandOver m_handOver;
+    Dialogs* m_dialogs = nullptr;
+    std::unique_ptr<ImapAccount> m_imap;
 };

@@ -124,7 +124,7 @@ GMimePart* newAttachmentPart(const Attachment& attachment)
 }
 } // namespace
 
-void WriteDraftMessage(const MailItem& item, int fd)
+void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker)
 {
     initialiseGMime();
     Owned<GMimeMessage> message(g_mime_message_new(TRUE));
@@ -135,7 +135,8 @@ void WriteDraftMessage(const MailItem& item, int fd)
     g_date_time_unref(date);
     setRecipients(message.get(), item.To());
     g_mime_message_set_subject(message.get(), item.Subject().toUtf8().constData(), "UTF-8");
-    g_mime_object_set_header(head, "X-Unsent", "1", nullptr);
+    if (marker == UnsentMarker::Marked)
+        g_mime_object_set_header(head, "X-Unsent", "1", nullptr);
 
     Owned<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
     Owned<GMimePart> body(newBodyPart(item.Body()));

@@ -2,7 +2,16 @@
 
 class MailItem;
 
-// Writes the item as one RFC 5322 message, marked unsent (X-Unsent: 1), with CRLF
-// line ends, a UTF-8 plain-text body and every attachment in base64, to the open
-// file descriptor fd. The descriptor stays open. Throws Failure when writing fails.
-void WriteDraftMessage(const MailItem& item, int fd);
+// Whether the message carries X-Unsent: 1, which mail programs need to open a file as
+// a draft and a server's Drafts folder does not.
+enum class UnsentMarker
+{
+    Marked,
+    Unmarked
+};
+
+// Writes the item as one RFC 5322 message, marked unsent (X-Unsent: 1) unless told
+// otherwise, with CRLF line ends, a UTF-8 plain-text body and every attachment in
+// base64, to the open file descriptor fd. The descriptor stays open. Throws Failure
+// when writing fails.
+void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker = UnsentMarker::Marked);

@@ -1,0 +1,45 @@
+#include "mailrun.h"
+
+#include "currentrun.h"
+#include "mailcomponent.h"
+#include "progressbar.h"
+#include "runreport.h"
+
+#include <algorithm>
+
+MailRun::MailRun(MailComponent* mail, ProgressBar& bar) : m_mail(mail), m_bar(bar)
+{
+    if (!m_mail)
+        return;
+    m_mail->beginRun(
+        [this](double sent) {
+            const double done = (m_number - 1 + std::clamp(sent, 0.0, 1.0)) * 100 / m_messages;
+            try {
+                m_bar.setBarValue(std::clamp(done, 0.0, 100.0));
+            } catch (...) {
+            }
+        },
+        &CurrentRun::stopRequested);
+}
+
+MailRun::~MailRun()
+{
+    if (m_mail)
+        m_mail->endRun();
+}
+
+void MailRun::messageStarts(int number, int messages)
+{
+    m_number = std::max(1, number);
+    m_messages = std::max(1, messages);
+}
+
+QString MailRun::closingMessage(const RunReport& report) const
+{
+    const auto where = m_mail ? m_mail->whereMade(report.madeCount()) : std::nullopt;
+    if (!where)
+        return report.closingMessage();
+    if (report.clean())
+        return *where;
+    return report.closingMessage() + QStringLiteral("\n\n") + *where;
+}

@@ -1,0 +1,416 @@
+#include "imapconnection.h"
+
+#include "imapfailure.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QTimer>
+
+namespace {
+// A server silent for this long while the program waits counts as lost.
+constexpr int IdleLimitMs = 120000;
+// At most this much is queued for the network at once, so a large message is never
+// held in memory whole.
+constexpr qint64 QueuedLimit = 1 << 20;
+constexpr qint64 ChunkSize = 256 * 1024;
+
+using Kind = ImapFailure::Kind;
+
+// A server takes an APPEND whole or not at all.
+const QString WhileStoring = QStringLiteral(
+    "while the message was being stored. The server keeps no part of a message it did not "
+    "take whole");
+
+QByteArray statusWord(const QByteArray& rest, QByteArray* text)
+{
+    const qsizetype space = rest.indexOf(' ');
+    *text = space < 0 ? QByteArray() : rest.mid(space + 1);
+    return (space < 0 ? rest : rest.left(space)).toUpper();
+}
+
+QString socketReason(const QSslSocket& socket)
+{
+    return socket.errorString();
+}
+} // namespace
+
+ImapConnection::ImapConnection(const ImapSettings& settings) : m_settings(settings) {}
+
+ImapConnection::~ImapConnection()
+{
+    if (m_socket)
+        m_socket->abort();
+}
+
+bool ImapConnection::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState &&
+           m_socket->isEncrypted();
+}
+
+bool ImapConnection::hasCapability(const QByteArray& name) const
+{
+    return m_capabilities.contains(name.toUpper());
+}
+
+std::optional<QByteArray> ImapConnection::quoted(const QByteArray& text)
+{
+    QByteArray out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0 || byte == '\r' || byte == '\n' || byte >= 0x80)
+            return std::nullopt;
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+ImapConnection::Piece ImapConnection::astring(const QByteArray& text)
+{
+    if (const auto q = quoted(text))
+        return {*q, false};
+    return {text, true};
+}
+
+QByteArray ImapConnection::nextTag()
+{
+    return "A" + QByteArray::number(++m_tagNumber);
+}
+
+void ImapConnection::lost(const QString& during)
+{
+    const QString reason = m_socket && m_socket->error() != QAbstractSocket::UnknownSocketError
+                               ? socketReason(*m_socket)
+                               : QStringLiteral("the server stopped answering");
+    if (m_socket)
+        m_socket->abort();
+    throw ImapFailure(Kind::Lost, QStringLiteral("The connection to %1 was lost (%2) %3.")
+                                      .arg(m_settings.serverName(), reason, during));
+}
+
+ImapConnection::Wait ImapConnection::waitUntil(const std::function<bool()>& done,
+                                               const StopCheck& stop)
+{
+    if (done())
+        return Wait::Done;
+    QEventLoop loop;
+    QElapsedTimer idle;
+    idle.start();
+    bool gone = false;
+    auto check = [&] {
+        if (done() || gone || (stop && stop()) || idle.hasExpired(IdleLimitMs))
+            loop.quit();
+    };
+    QSslSocket* socket = m_socket.get();
+    const QList<QMetaObject::Connection> connections{
+        QObject::connect(socket, &QIODevice::readyRead, &loop,
+                         [&] {
+                             m_in += socket->readAll();
+                             idle.restart();
+                             check();
+                         }),
+        QObject::connect(socket, &QIODevice::bytesWritten, &loop,
+                         [&] {
+                             idle.restart();
+                             check();
+                         }),
+        QObject::connect(socket, &QSslSocket::encrypted, &loop, check),
+        QObject::connect(socket, &QAbstractSocket::connected, &loop, check),
+        QObject::connect(socket, &QAbstractSocket::disconnected, &loop,
+                         [&] {
+                             gone = true;
+                             check();
+                         }),
+        QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop,
+                         [&] {
+                             gone = true;
+                             check();
+                         }),
+    };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, check);
+    tick.start(200);
+    m_in += socket->readAll();
+    check();
+    if (!done() && !gone && !(stop && stop()))
+        loop.exec();
+    for (const auto& connection : connections)
+        QObject::disconnect(connection);
+    m_in += socket->readAll();
+    if (done())
+        return Wait::Done;
+    if (stop && stop())
+        return Wait::Stopped;
+    return Wait::Lost;
+}
+
+QByteArray ImapConnection::readResponseLine(const QString& during)
+{
+    QByteArray line;
+    for (;;) {
+        qsizetype end = -1;
+        if (waitUntil([&] { return (end = m_in.indexOf("\r\n")) >= 0; }) != Wait::Done)
+            lost(during);
+        const QByteArray part = m_in.left(end);
+        m_in.remove(0, end + 2);
+        static const QRegularExpression literalAtEnd(QStringLiteral("\\{(\\d+)\\+?\\}$"));
+        const auto match = literalAtEnd.match(QString::fromLatin1(part));
+        if (!match.hasMatch())
+            return line + part;
+        const qsizetype size = match.captured(1).toLongLong();
+        if (waitUntil([&] { return m_in.size() >= size; }) != Wait::Done)
+            lost(during);
+        const QByteArray value = m_in.left(size);
+        m_in.remove(0, size);
+        line += part.left(match.capturedStart()) + quoted(value).value_or(value);
+    }
+}
+
+std::optional<ImapConnection::Reply>
+ImapConnection::readReply(const QByteArray& tag, bool allowContinuation, const QString& during)
+{
+    Reply reply;
+    for (;;) {
+        const QByteArray line = readResponseLine(during);
+        if (line.startsWith("* ")) {
+            reply.untagged << line.mid(2);
+            if (line.mid(2).toUpper().startsWith("BYE"))
+                lost(QStringLiteral("because the server ended the session: ") +
+                     QString::fromUtf8(line.mid(6)));
+            continue;
+        }
+        if (line.startsWith('+')) {
+            if (allowContinuation)
+                return std::nullopt;
+            continue;
+        }
+        if (!line.startsWith(tag + ' '))
+            continue;
+        const QByteArray word = statusWord(line.mid(tag.size() + 1), &reply.text);
+        reply.status = word == "OK"   ? Reply::Status::Ok
+                       : word == "NO" ? Reply::Status::No
+                                      : Reply::Status::Bad;
+        return reply;
+    }
+}
+
+void ImapConnection::send(const QByteArray& bytes)
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        lost(QStringLiteral("before a command could be sent"));
+    m_socket->write(bytes);
+}
+
+ImapConnection::Reply ImapConnection::command(const QList<Piece>& pieces)
+{
+    const QByteArray tag = nextTag();
+    QByteArray pending = tag + ' ';
+    for (const Piece& piece : pieces) {
+        if (!piece.literal) {
+            pending += piece.bytes;
+            continue;
+        }
+        send(pending + '{' + QByteArray::number(piece.bytes.size()) + "}\r\n");
+        if (const auto refused = readReply(tag, true))
+            return *refused;
+        pending = piece.bytes;
+    }
+    send(pending + "\r\n");
+    return *readReply(tag, false);
+}
+
+ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QByteArray& flags,
+                                             QIODevice& message, qint64 size,
+                                             const Progress& progress, const StopCheck& stop)
+{
+    const QByteArray tag = nextTag();
+    send(tag + " APPEND " + mailbox + ' ' + flags + " {" + QByteArray::number(size) + "}\r\n");
+    // The server may refuse at once (too large, over quota) instead of asking for the
+    // message.
+    if (const auto refused = readReply(tag, true))
+        return *refused;
+
+    qint64 read = 0;
+    qint64 sent = 0;
+    const auto counter = QObject::connect(m_socket.get(), &QIODevice::bytesWritten, m_socket.get(),
+                                          [&](qint64 bytes) {
+                                              sent = std::min(size, sent + bytes);
+                                              if (progress)
+                                                  progress(sent, size);
+                                          });
+    const auto finish = [&] { QObject::disconnect(counter); };
+    while (read < size) {
+        const Wait wait = waitUntil([&] { return m_socket->bytesToWrite() < QueuedLimit; }, stop);
+        if (wait == Wait::Stopped) {
+            finish();
+            m_socket->abort();
+            throw ImapFailure(Kind::Stopped, QStringLiteral("The run was stopped while this "
+                                                            "message was being stored; the "
+                                                            "server keeps no part of it."));
+        }
+        if (wait == Wait::Lost) {
+            finish();
+            lost(WhileStoring);
+        }
+        const QByteArray chunk = message.read(std::min(ChunkSize, size - read));
+        if (chunk.isEmpty()) {
+            finish();
+            m_socket->abort();
+            throw ImapFailure(Kind::Lost,
+                              QStringLiteral("The message could not be read back for sending: %1")
+                                  .arg(message.errorString()));
+        }
+        read += chunk.size();
+        m_socket->write(chunk);
+    }
+    m_socket->write("\r\n");
+    try {
+        const auto reply = readReply(tag, false, WhileStoring);
+        finish();
+        return *reply;
+    } catch (...) {
+        finish();
+        throw;
+    }
+}
+
+void ImapConnection::close()
+{
+    if (!isOpen())
+        return;
+    try {
+        send(nextTag() + " LOGOUT\r\n");
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->waitForDisconnected(2000);
+    } catch (const ImapFailure&) {
+    }
+    m_socket->abort();
+}
+
+void ImapConnection::readCapabilities(const QByteArrayList& lines, const QByteArray& text)
+{
+    QByteArray found;
+    for (const QByteArray& line : lines) {
+        if (line.toUpper().startsWith("CAPABILITY "))
+            found = line.mid(11);
+    }
+    // A greeting or a reply may carry them as a response code: [CAPABILITY …]
+    if (found.isEmpty() && text.toUpper().startsWith("[CAPABILITY "))
+        found = text.mid(12, text.indexOf(']') - 12);
+    if (found.isEmpty())
+        return;
+    m_capabilities.clear();
+    for (const QByteArray& capability : found.toUpper().split(' '))
+        if (!capability.isEmpty())
+            m_capabilities << capability;
+}
+
+void ImapConnection::secure()
+{
+    m_trustProblem.clear();
+    m_socket->setPeerVerifyName(m_settings.host);
+    m_socket->startClientEncryption();
+    const Wait wait = waitUntil([&] { return m_socket->isEncrypted(); });
+    if (wait == Wait::Done)
+        return;
+    m_socket->abort();
+    if (!m_trustProblem.isEmpty()) {
+        const QString fingerprint = ImapSettings::formatFingerprint(m_peerFingerprint);
+        throw ImapFailure(
+            Kind::Untrusted,
+            QStringLiteral("Parcelwick did not log in to %1: its certificate could not be "
+                           "trusted (%2). Nothing was sent.\n\nThe certificate's SHA-256 "
+                           "fingerprint is %3.\n\nIf this is your organisation's own server "
+                           "and its administrator confirms this fingerprint, set "
+                           "ImapTrustedCertificate=SHA256:%3 in section [Mail] of the "
+                           "settings file.")
+                .arg(m_settings.serverName(), m_trustProblem, fingerprint));
+    }
+    throw ImapFailure(Kind::Unreachable,
+                      QStringLiteral("Parcelwick could not make a secure connection to %1 (%2). "
+                                     "Nothing was sent.")
+                          .arg(m_settings.serverName(), socketReason(*m_socket)));
+}
+
+void ImapConnection::open()
+{
+    m_socket = std::make_unique<QSslSocket>();
+    m_in.clear();
+    m_capabilities.clear();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setProtocol(QSsl::SecureProtocols);
+    m_socket->setSslConfiguration(tls);
+    QObject::connect(m_socket.get(), &QSslSocket::sslErrors, m_socket.get(),
+                     [this](const QList<QSslError>& errors) {
+                         const QSslCertificate certificate = m_socket->peerCertificate();
+                         m_peerFingerprint = certificate.digest(QCryptographicHash::Sha256);
+                         if (!m_settings.trustedFingerprint.isEmpty() && !certificate.isNull() &&
+                             m_peerFingerprint == m_settings.trustedFingerprint) {
+                             m_socket->ignoreSslErrors(errors);
+                             return;
+                         }
+                         QStringList reasons;
+                         for (const QSslError& error : errors)
+                             reasons << error.errorString();
+                         reasons.removeDuplicates();
+                         m_trustProblem = reasons.join(QStringLiteral("; "));
+                     });
+
+    const QString where = m_settings.serverName();
+    m_socket->connectToHost(m_settings.host, m_settings.port);
+    if (waitUntil([&] { return m_socket->state() == QAbstractSocket::ConnectedState; }) !=
+        Wait::Done) {
+        const QString reason = m_socket->error() == QAbstractSocket::UnknownSocketError
+                                   ? QStringLiteral("no answer")
+                                   : socketReason(*m_socket);
+        m_socket->abort();
+        throw ImapFailure(Kind::Unreachable,
+                          QStringLiteral("Parcelwick could not connect to %1 (%2). Check "
+                                         "ImapServer and ImapSecurity, and that this computer "
+                                         "is online.")
+                              .arg(where, reason));
+    }
+    if (m_settings.security == ImapSettings::Security::Tls)
+        secure();
+
+    const QByteArray greeting = readResponseLine();
+    const QByteArray upper = greeting.toUpper();
+    if (!upper.startsWith("* OK") && !upper.startsWith("* PREAUTH")) {
+        m_socket->abort();
+        throw ImapFailure(Kind::Unreachable,
+                          QStringLiteral("%1 did not greet as an IMAP server does (%2).")
+                              .arg(where, QString::fromUtf8(greeting.left(200))));
+    }
+    readCapabilities({}, greeting.mid(5));
+
+    if (m_settings.security == ImapSettings::Security::StartTls) {
+        if (m_capabilities.isEmpty())
+            readCapabilities(command("CAPABILITY").untagged, {});
+        const Reply reply = hasCapability("STARTTLS") ? command("STARTTLS") : Reply{};
+        if (!reply.ok()) {
+            m_socket->abort();
+            throw ImapFailure(
+                Kind::Unreachable,
+                QStringLiteral("%1 does not offer STARTTLS%2, so Parcelwick did not log in: it "
+                               "never sends a password unencrypted. Nothing was sent. Try "
+                               "ImapSecurity=tls (port 993).")
+                    .arg(where, reply.text.isEmpty() ? QString()
+                                                     : QStringLiteral(" (it answered: %1)")
+                                                           .arg(QString::fromUtf8(reply.text))));
+        }
+        // Anything the server sent before the encryption began is not trusted.
+        m_in.clear();
+        m_capabilities.clear();
+        secure();
+    }
+    const Reply capabilities = command("CAPABILITY");
+    readCapabilities(capabilities.untagged, capabilities.text);
+}

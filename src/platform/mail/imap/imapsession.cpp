@@ -1,0 +1,228 @@
+#include "imapsession.h"
+
+#include "dialogs.h"
+#include "drafts/draftmessage.h"
+#include "imapfailure.h"
+#include "keyring.h"
+#include "mailboxname.h"
+#include "mailitem.h"
+
+#include <QTemporaryFile>
+
+namespace {
+using Kind = ImapFailure::Kind;
+
+// The server's words without a leading response code such as "[AUTHENTICATIONFAILED]".
+QString serverWords(const QByteArray& text)
+{
+    QByteArray words = text.trimmed();
+    if (words.startsWith('[')) {
+        const qsizetype end = words.indexOf(']');
+        if (end > 0)
+            words = words.mid(end + 1).trimmed();
+    }
+    return words.isEmpty() ? QStringLiteral("no reason given") : QString::fromUtf8(words);
+}
+} // namespace
+
+ImapSession::ImapSession(const ImapSettings& settings, Dialogs* dialogs, Keyring& keyring,
+                         ImapConnection::Progress progress, ImapConnection::StopCheck stop)
+    : m_settings(settings), m_dialogs(dialogs), m_keyring(keyring), m_progress(std::move(progress)),
+      m_stop(std::move(stop))
+{
+}
+
+ImapSession::~ImapSession()
+{
+    close();
+}
+
+QString ImapSession::account() const
+{
+    return QStringLiteral("%1 on %2").arg(m_settings.user, m_settings.serverName());
+}
+
+QString ImapSession::folderWords() const
+{
+    if (m_settings.draftsFolder.isEmpty())
+        return QStringLiteral("the Drafts folder");
+    return QStringLiteral("the folder \"%1\"").arg(m_settings.draftsFolder);
+}
+
+QString ImapSession::keyringKey() const
+{
+    return QStringLiteral("imap:%1@%2:%3")
+        .arg(m_settings.user, m_settings.host)
+        .arg(m_settings.port);
+}
+
+void ImapSession::open()
+{
+    if (m_failure)
+        throw *m_failure;
+    if (m_connection && m_connection->isOpen())
+        return;
+    try {
+        connectAndLogIn();
+        m_mailbox = findDraftsFolder();
+    } catch (const ImapFailure& failure) {
+        m_connection.reset();
+        m_failure = failure;
+        throw;
+    }
+}
+
+void ImapSession::connectAndLogIn()
+{
+    m_connection = std::make_unique<ImapConnection>(m_settings);
+    m_connection->open();
+    if (m_connection->hasCapability("LOGINDISABLED"))
+        throw ImapFailure(Kind::Rejected,
+                          QStringLiteral("%1 does not take a password login (LOGINDISABLED).")
+                              .arg(m_settings.serverName()));
+    logIn();
+}
+
+void ImapSession::logIn()
+{
+    QString password = m_password;
+    bool fromKeyring = false;
+    bool keyringAvailable = true;
+    if (password.isEmpty()) {
+        const Keyring::Found found = m_keyring.read(keyringKey());
+        keyringAvailable = found.available;
+        if (found.password && !found.password->isEmpty()) {
+            password = *found.password;
+            fromKeyring = true;
+        }
+    }
+    QString refusal;
+    for (;;) {
+        bool remember = false;
+        if (password.isEmpty()) {
+            QString prompt = QStringLiteral("Password for %1 on %2:")
+                                 .arg(m_settings.user, m_settings.serverName());
+            if (!refusal.isEmpty())
+                prompt = QStringLiteral("%1 did not accept the password: %2\n\n")
+                             .arg(m_settings.serverName(), refusal) +
+                         prompt;
+            if (!keyringAvailable)
+                prompt += QStringLiteral(
+                    "\n\nNo keyring answers on this desktop, so the password is kept only "
+                    "until this run ends.");
+            const auto answer = m_dialogs ? m_dialogs->askPassword(prompt, keyringAvailable)
+                                          : std::optional<Dialogs::PasswordAnswer>();
+            if (!answer || answer->password.isEmpty())
+                throw ImapFailure(Kind::Rejected,
+                                  QStringLiteral("No password was given for %1, so nothing was "
+                                                 "stored there.")
+                                      .arg(account()));
+            password = answer->password;
+            remember = answer->remember;
+        }
+        const ImapConnection::Reply reply =
+            m_connection->command({{"LOGIN ", false},
+                                   ImapConnection::astring(m_settings.user.toUtf8()),
+                                   {" ", false},
+                                   ImapConnection::astring(password.toUtf8())});
+        if (reply.ok()) {
+            m_password = password;
+            if (remember)
+                m_keyring.write(keyringKey(), password);
+            return;
+        }
+        if (reply.status == ImapConnection::Reply::Status::Bad)
+            throw ImapFailure(Kind::Rejected, QStringLiteral("%1 refused the login of %2: %3")
+                                                  .arg(m_settings.serverName(), m_settings.user,
+                                                       serverWords(reply.text)));
+        // A remembered password that no longer works is forgotten, so it is not tried again.
+        if (fromKeyring)
+            m_keyring.remove(keyringKey());
+        fromKeyring = false;
+        m_password.clear();
+        password.clear();
+        refusal = serverWords(reply.text);
+        if (!m_connection->isOpen()) {
+            m_connection = std::make_unique<ImapConnection>(m_settings);
+            m_connection->open();
+        }
+    }
+}
+
+QByteArray ImapSession::findDraftsFolder()
+{
+    const QString where = account();
+    if (!m_settings.draftsFolder.isEmpty()) {
+        const QByteArray name = MailboxName::encode(m_settings.draftsFolder);
+        const auto reply =
+            m_connection->command({{"LIST \"\" ", false}, ImapConnection::astring(name)});
+        for (const QByteArray& line : reply.untagged) {
+            const auto listed = MailboxName::parseList(line);
+            if (listed && listed->name == name && !listed->attributes.contains("\\NOSELECT") &&
+                !listed->attributes.contains("\\NONEXISTENT"))
+                return *ImapConnection::quoted(name);
+        }
+        throw ImapFailure(Kind::Rejected,
+                          QStringLiteral("The folder \"%1\" does not exist in %2. Parcelwick "
+                                         "does not create folders: create it in your mail "
+                                         "program or webmail, or empty ImapDraftsFolder to use "
+                                         "the account's Drafts folder.")
+                              .arg(m_settings.draftsFolder, where));
+    }
+    const bool specialUse = m_connection->hasCapability("SPECIAL-USE");
+    const auto reply = m_connection->command(specialUse ? "LIST \"\" \"*\" RETURN (SPECIAL-USE)"
+                                                        : "LIST \"\" \"*\"");
+    QByteArray named;
+    for (const QByteArray& line : reply.untagged) {
+        const auto listed = MailboxName::parseList(line);
+        if (!listed || listed->attributes.contains("\\NOSELECT"))
+            continue;
+        if (listed->attributes.contains("\\DRAFTS"))
+            return ImapConnection::quoted(listed->name).value_or(listed->name);
+        if (named.isEmpty() && listed->name == "Drafts")
+            named = listed->name;
+    }
+    if (!named.isEmpty())
+        return *ImapConnection::quoted(named);
+    throw ImapFailure(Kind::Rejected,
+                      QStringLiteral("%1 has no Drafts folder: no folder is marked as Drafts and "
+                                     "none is named Drafts. Parcelwick does not create folders: "
+                                     "name the folder to use in ImapDraftsFolder.")
+                          .arg(where));
+}
+
+void ImapSession::store(const MailItem& item)
+{
+    if (m_connection && !m_connection->isOpen()) {
+        // Lost since the last message: one fresh login serves the rest of the run.
+        if (m_reopened)
+            throw ImapFailure(
+                Kind::Lost,
+                QStringLiteral("The connection to %1 was lost.").arg(m_settings.serverName()));
+        m_reopened = true;
+        m_connection.reset();
+    }
+    open();
+
+    QTemporaryFile message;
+    if (!message.open())
+        throw Failure(
+            QStringLiteral("The message could not be prepared: %1").arg(message.errorString()));
+    WriteDraftMessage(item, message.handle(), UnsentMarker::Unmarked);
+    const qint64 size = message.size();
+    message.seek(0);
+
+    const ImapConnection::Reply reply =
+        m_connection->append(m_mailbox, "(\\Draft)", message, size, m_progress, m_stop);
+    if (!reply.ok())
+        throw ImapFailure(Kind::Rejected,
+                          QStringLiteral("%1 did not store the message: %2")
+                              .arg(m_settings.serverName(), serverWords(reply.text)));
+}
+
+void ImapSession::close()
+{
+    if (m_connection)
+        m_connection->close();
+    m_connection.reset();
+}

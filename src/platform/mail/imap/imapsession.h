@@ -1,0 +1,55 @@
+#pragma once
+
+#include "imapconnection.h"
+#include "imapfailure.h"
+#include "imapsettings.h"
+
+#include <memory>
+#include <optional>
+
+class Dialogs;
+class Keyring;
+class MailItem;
+
+// One run's login to the mail account: connects, logs in (the password from the
+// keyring, else asked), finds the Drafts folder, then stores each message there with
+// \Draft by one APPEND. A failure to open is kept and given again for the rest of the
+// run, so the user hears of it once. A connection lost between messages is opened
+// again once, with the password already given.
+class ImapSession
+{
+public:
+    ImapSession(const ImapSettings& settings, Dialogs* dialogs, Keyring& keyring,
+                ImapConnection::Progress progress, ImapConnection::StopCheck stop);
+    ~ImapSession();
+
+    // Throws ImapFailure.
+    void open();
+    // Throws Failure or ImapFailure.
+    void store(const MailItem& item);
+    // LOGOUT; failures are ignored.
+    void close();
+
+    // "ann@example.com on imap.example.com"
+    QString account() const;
+    // "the Drafts folder", or "the folder "Entwürfe"" when another is named.
+    QString folderWords() const;
+
+private:
+    void connectAndLogIn();
+    void logIn();
+    QByteArray findDraftsFolder();
+    QString keyringKey() const;
+
+    ImapSettings m_settings;
+    Dialogs* m_dialogs;
+    Keyring& m_keyring;
+    ImapConnection::Progress m_progress;
+    ImapConnection::StopCheck m_stop;
+    std::unique_ptr<ImapConnection> m_connection;
+    // Kept for this run only, to open a lost connection again.
+    QString m_password;
+    QByteArray m_mailbox;
+    std::optional<ImapFailure> m_failure;
+    bool m_reopened = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+
+// Passwords in the desktop's Secret Service keyring (GNOME Keyring, KWallet) through
+// QtKeychain, under the service "Parcelwick". Never a file of its own: where no keyring
+// answers, nothing is kept.
+class Keyring
+{
+public:
+    struct Found
+    {
+        std::optional<QString> password;
+        bool available = false; // false when no keyring answered
+    };
+    Found read(const QString& key);
+    // True when the keyring took it.
+    bool write(const QString& key, const QString& password);
+    void remove(const QString& key);
+};

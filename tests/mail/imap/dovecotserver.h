@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// Certificates made once with openssl in a folder: a throwaway authority, a server
+// certificate it signed for localhost and 127.0.0.1, one it signed for another name,
+// and a self-signed one for localhost.
+struct TestCertificates
+{
+    enum class Kind
+    {
+        Trusted,
+        OtherName,
+        SelfSigned
+    };
+    explicit TestCertificates(const QString& folder);
+    bool made = false;
+    QString folder;
+    QString authority() const { return folder + QStringLiteral("/ca.crt"); }
+    QString certificate(Kind kind) const;
+    QString key(Kind kind) const;
+    // "SHA256:AB:CD:…" as the settings take it.
+    QString fingerprint(Kind kind) const;
+};
+
+// A Dovecot IMAP server of its own on 127.0.0.1, with its configuration, mail and log
+// in a temporary folder and one user, ann@example.com.
+class DovecotServer
+{
+public:
+    static inline const QString User = QStringLiteral("ann@example.com");
+    static inline const QString Password = QStringLiteral("Tr0ub4dor&3 \"zebra\"");
+
+    struct Options
+    {
+        TestCertificates::Kind certificate = TestCertificates::Kind::Trusted;
+        bool tls = true;          // false: no TLS at all, STARTTLS is refused
+        bool draftsFolder = true; // a folder Drafts marked \Drafts
+        int quotaKilobytes = 0;   // 0: none
+    };
+
+    DovecotServer(const TestCertificates& certificates, const Options& options);
+    ~DovecotServer();
+    bool isRunning() const { return m_running; }
+    QString startError() const { return m_error; }
+    quint16 tlsPort() const { return m_tlsPort; }
+    quint16 plainPort() const { return m_plainPort; }
+    QString log() const;
+    // Logins the log shows; the log process writes a moment after the login, so tests
+    // compare it with QTRY_….
+    int logins() const;
+    QString folder() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    quint16 m_tlsPort = 0;
+    quint16 m_plainPort = 0;
+    bool m_running = false;
+    QString m_error;
+};
+
+// A port nothing listens on now.
+quint16 freePort();
+
+// The messages in a folder of the test user, read back with Python's imaplib and email
+// (readdrafts.py) over TLS: one JSON object per message.
+QByteArray readDrafts(const DovecotServer& server, const TestCertificates& certificates,
+                      const QString& folder = QStringLiteral("Drafts"));
+
+// size bytes that do not compress, the same in every run.
+QByteArray randomBytes(qint64 size);

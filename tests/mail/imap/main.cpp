@@ -1,0 +1,9 @@
+#include "testmain.h"
+#include "tst_imap.h"
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(ImapBench::OnlyVariable))
+        return runTests<ImapBench>(argc, argv);
+    return runTests<ImapSettingsTest, ImapTest>(argc, argv);
+}

@@ -1,0 +1,525 @@
+#include "tst_imap.h"
+
+#include "composewindow.h"
+#include "currentrun.h"
+#include "dovecotserver.h"
+#include "listview.h"
+#include "mailfixture.h"
+#include "progressbar.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+using Kind = TestCertificates::Kind;
+
+QByteArrayList* s_output = nullptr;
+void recordOutput(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (s_output)
+        s_output->append(text.toUtf8());
+    fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+enum class Security
+{
+    Tls,
+    StartTls
+};
+
+// The window with one file and the given recipients, set to store its messages in the
+// test server's account.
+struct ImapWindow : ComposeWindow
+{
+    ImapWindow(quint16 port, Security security, const QStringList& recipients,
+               const QByteArray& content = "The minutes of Tuesday.\n")
+    {
+        setMailSetting("Client", "imap");
+        setMailSetting("ImapServer", QStringLiteral("localhost:%1").arg(port));
+        setMailSetting("ImapUser", DovecotServer::User);
+        setMailSetting("ImapSecurity", security == Security::Tls ? "tls" : "starttls");
+        setMailSetting("ConfirmAbove", "0");
+        setMailSetting("MessageLimitMB", "0");
+        file = addFile("notes.txt", content);
+        fileHash = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+        for (const QString& recipient : recipients)
+            form.listView2()->append(recipient);
+        form.text2()->setText(QStringLiteral("Fotos für dich"));
+        form.text3()->setPlainText(QStringLiteral("Hello,\nhere they are.\n"));
+    }
+    QString file;
+    QByteArray fileHash;
+};
+
+QJsonArray drafts(const DovecotServer& server, const TestCertificates& certificates)
+{
+    return QJsonDocument::fromJson(readDrafts(server, certificates)).array();
+}
+
+QString where(int count, quint16 port)
+{
+    return QStringLiteral("%1 message%2 in the Drafts folder of ann@example.com on localhost:%3.")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral(" is") : QStringLiteral("s are"))
+        .arg(port);
+}
+
+// The messages are whole: the body as typed, the archive holding the file byte for byte.
+void verifyWhole(const QJsonArray& messages, const QByteArray& fileHash)
+{
+    for (const QJsonValue& value : messages) {
+        const QJsonObject message = value.toObject();
+        QCOMPARE(message["subject"].toString(), QStringLiteral("Fotos für dich"));
+        QCOMPARE(message["body"].toString(), QStringLiteral("Hello,\nhere they are.\n"));
+        QVERIFY(message["unsent"].isNull());
+        QVERIFY(message["flags"].toArray().contains(QStringLiteral("\\Draft")));
+        const QJsonArray attachments = message["attachments"].toArray();
+        QCOMPARE(attachments.size(), 1);
+        QCOMPARE(attachments[0].toObject()["filename"].toString(), QStringLiteral("Files.zip"));
+        QCOMPARE(attachments[0].toObject()["files"].toObject()["notes.txt"].toString(),
+                 QString::fromLatin1(fileHash));
+    }
+}
+
+QStringList shownTexts(const ScriptedDialogs& dialogs)
+{
+    QStringList texts;
+    for (const auto& shown : dialogs.shown())
+        texts << shown.text;
+    return texts;
+}
+
+// Forwards connections to the server; the first one is cut once the client has sent
+// cutAfter bytes.
+class CuttingRelay : public QTcpServer
+{
+public:
+    CuttingRelay(quint16 target, qint64 cutAfter) : m_target(target), m_cutAfter(cutAfter)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = nextPendingConnection())
+                relay(client);
+        });
+    }
+    bool cut = false;
+
+private:
+    void relay(QTcpSocket* client)
+    {
+        auto* server = new QTcpSocket(client);
+        const bool cutThis = !m_cutDone;
+        m_cutDone = true;
+        auto* forwarded = new qint64(0);
+        connect(client, &QObject::destroyed, [forwarded] { delete forwarded; });
+        server->connectToHost(QHostAddress::LocalHost, m_target);
+        connect(client, &QTcpSocket::readyRead, server, [=, this] {
+            if (server->state() != QAbstractSocket::ConnectedState)
+                server->waitForConnected(5000);
+            const QByteArray bytes = client->readAll();
+            *forwarded += bytes.size();
+            server->write(bytes);
+            if (cutThis && *forwarded > m_cutAfter) {
+                cut = true;
+                server->abort();
+                client->abort();
+            }
+        });
+        connect(server, &QTcpSocket::readyRead, client, [=] { client->write(server->readAll()); });
+        connect(server, &QTcpSocket::disconnected, client, [=] { client->disconnectFromHost(); });
+        connect(client, &QTcpSocket::disconnected, client, [=] {
+            server->disconnectFromHost();
+            client->deleteLater();
+        });
+    }
+    quint16 m_target;
+    qint64 m_cutAfter;
+    bool m_cutDone = false;
+};
+
+} // namespace
+
+ImapTest::ImapTest() = default;
+ImapTest::~ImapTest() = default;
+
+void ImapTest::initTestCase()
+{
+    s_output = &m_output;
+    qInstallMessageHandler(recordOutput);
+    QVERIFY2(!QStandardPaths::findExecutable("dovecot", {"/usr/sbin", "/usr/bin"}).isEmpty() ||
+                 !QStandardPaths::findExecutable("dovecot").isEmpty(),
+             "dovecot-imapd is not installed");
+    qputenv("PATH", qgetenv("PATH") + ":/usr/sbin");
+    QDir(m_folder.path()).mkpath("certificates");
+    m_certificates = std::make_unique<TestCertificates>(m_folder.filePath("certificates"));
+    QVERIFY2(m_certificates->made, "openssl could not make the test certificates");
+
+    // The test's own authority joins the system's, as an organisation's would.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QVERIFY(tls.addCaCertificates(m_certificates->authority()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+
+    // A keyring of the test's own on its private session bus.
+    QVERIFY2(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty(), "no private session bus");
+    const QString home = m_folder.filePath("home");
+    QDir().mkpath(home);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
+    QProcess keyring;
+    keyring.start("gnome-keyring-daemon", {"--unlock", "--components=secrets"});
+    QVERIFY2(keyring.waitForStarted(30000), "gnome-keyring is not installed");
+    keyring.write("keyring-unlock-phrase");
+    keyring.closeWriteChannel();
+    QVERIFY(keyring.waitForFinished(60000));
+    for (const QByteArray& line : keyring.readAllStandardOutput().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            qputenv(line.left(equals).constData(), line.mid(equals + 1));
+    }
+}
+
+void ImapTest::cleanup()
+{
+    QVERIFY(!CurrentRun::underWay());
+}
+
+void ImapTest::storesEachMessageAsDraft_data()
+{
+    QTest::addColumn<int>("security");
+    QTest::addColumn<int>("certificate");
+    QTest::newRow("tls") << int(Security::Tls) << int(Kind::Trusted);
+    QTest::newRow("starttls") << int(Security::StartTls) << int(Kind::Trusted);
+    QTest::newRow("own certificate, pinned") << int(Security::Tls) << int(Kind::SelfSigned);
+}
+
+void ImapTest::storesEachMessageAsDraft()
+{
+    QFETCH(int, security);
+    QFETCH(int, certificate);
+    DovecotServer server(*m_certificates, {Kind(certificate)});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    const quint16 port =
+        Security(security) == Security::Tls ? server.tlsPort() : server.plainPort();
+    ImapWindow w(port, Security(security), {"Bob Example <bob@example.org>", "carol@example.net"});
+    if (Kind(certificate) == Kind::SelfSigned)
+        w.setMailSetting("ImapTrustedCertificate", m_certificates->fingerprint(Kind::SelfSigned));
+    const QString serverName = Security(security) == Security::Tls
+                                   ? QStringLiteral("localhost:%1").arg(port)
+                                   : QStringLiteral("localhost:%1").arg(port);
+
+    w.services.dialogs.expectPassword("Password for ann@example.com on " + serverName,
+                                      DovecotServer::Password, true);
+    w.services.dialogs.expectMessage(where(2, port));
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), 1, 15000);
+    QCOMPARE(w.services.dialogs.shown().first().defaultAnswer, QStringLiteral("remember offered"));
+
+    QJsonArray messages = drafts(server, *m_certificates);
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0].toObject()["to"].toString(),
+             QStringLiteral("Bob Example <bob@example.org>"));
+    QCOMPARE(messages[1].toObject()["to"].toString(), QStringLiteral("carol@example.net"));
+    verifyWhole(messages, w.fileHash);
+    w.verifyReset();
+    QVERIFY(w.leftBehind().isEmpty());
+
+    // The next run takes the password from the keyring, and logs in once again.
+    w.services.dialogs.reset();
+    w.services.dialogs.expectMessage(where(2, port));
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), 1 + 1 + 1,
+                              15000); // the reader logged in once in between
+    QCOMPARE(drafts(server, *m_certificates).size(), 4);
+}
+
+void ImapTest::nothingSentWhenTheAccountCannotBeUsed_data()
+{
+    QTest::addColumn<int>("certificate");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("draftsFolder");
+    QTest::addColumn<QString>("setting"); // "" or KEY=VALUE
+    QTest::addColumn<int>("security");
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QStringList>("says");
+    const int tls = int(Security::Tls), starttls = int(Security::StartTls);
+    QTest::newRow("not listening") << int(Kind::Trusted) << true << true << "" << tls << false
+                                   << false << QStringList{"could not connect to localhost:"};
+    QTest::newRow("certificate for another name")
+        << int(Kind::OtherName) << true << true << "" << tls << true << false
+        << QStringList{"certificate could not be trusted", "host name", "fingerprint is",
+                       "Nothing was sent."};
+    QTest::newRow("own certificate, not pinned")
+        << int(Kind::SelfSigned) << true << true << "" << tls << true << false
+        << QStringList{"certificate could not be trusted", "self-signed", "fingerprint is"};
+    QTest::newRow("own certificate, another pinned")
+        << int(Kind::SelfSigned) << true << true
+        << "ImapTrustedCertificate=SHA256:" + QString(64, QLatin1Char('a')) << tls << true << false
+        << QStringList{"certificate could not be trusted", "fingerprint is"};
+    QTest::newRow("STARTTLS refused")
+        << int(Kind::Trusted) << false << true << "" << starttls << true << false
+        << QStringList{"does not offer STARTTLS", "never sends"};
+    QTest::newRow("no Drafts folder") << int(Kind::Trusted) << true << false << "" << tls << true
+                                      << true << QStringList{"has no Drafts folder"};
+    QTest::newRow("named folder missing")
+        << int(Kind::Trusted) << true << true << "ImapDraftsFolder=Entwürfe" << tls << true << true
+        << QStringList{"The folder \"Entwürfe\" does not exist", "does not create folders"};
+    QTest::newRow("plain text asked for")
+        << int(Kind::Trusted) << true << true << "ImapSecurity=none" << tls << false << false
+        << QStringList{"must be tls (port 993) or starttls"};
+}
+
+void ImapTest::nothingSentWhenTheAccountCannotBeUsed()
+{
+    QFETCH(int, certificate);
+    QFETCH(bool, tls);
+    QFETCH(bool, draftsFolder);
+    QFETCH(QString, setting);
+    QFETCH(int, security);
+    QFETCH(bool, listening);
+    QFETCH(bool, loggedIn);
+    QFETCH(QStringList, says);
+    DovecotServer server(*m_certificates, {Kind(certificate), tls, draftsFolder});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    const quint16 port = !listening                            ? freePort()
+                         : Security(security) == Security::Tls ? server.tlsPort()
+                                                               : server.plainPort();
+    ImapWindow w(port, Security(security), {"bob@example.org", "carol@example.net"});
+    if (!setting.isEmpty())
+        w.setMailSetting(setting.section('=', 0, 0), setting.section('=', 1));
+    if (loggedIn)
+        w.services.dialogs.expectPassword("Password for", DovecotServer::Password, false);
+    w.services.dialogs.expectMessage({});
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    const QString said = w.services.dialogs.shown().last().text;
+    for (const QString& part : says)
+        QVERIFY2(said.contains(part, Qt::CaseInsensitive), qPrintable(said));
+    if (said.contains("fingerprint is"))
+        QVERIFY2(said.contains(m_certificates->fingerprint(Kind(certificate)).mid(7)),
+                 qPrintable(said));
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), loggedIn ? 1 : 0, 15000);
+    // Nothing half-made: no archive, no message.
+    QVERIFY(w.leftBehind().isEmpty());
+    if (tls && draftsFolder)
+        QCOMPARE(drafts(server, *m_certificates).size(), 0);
+}
+
+void ImapTest::wrongPasswordThenRight()
+{
+    DovecotServer server(*m_certificates, {});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    ImapWindow w(server.tlsPort(), Security::Tls, {"bob@example.org"});
+    w.services.dialogs.expectPassword("Password for", "not-the-password", true);
+    w.services.dialogs.expectPassword("did not accept the password: Authentication failed.",
+                                      DovecotServer::Password, false);
+    w.services.dialogs.expectMessage(where(1, server.tlsPort()));
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(drafts(server, *m_certificates).size(), 1);
+
+    // Neither the wrong password nor the right one (not to be remembered) was kept.
+    w.services.dialogs.reset();
+    w.services.dialogs.expectPassword("Password for", {}, false);
+    w.services.dialogs.expectMessage("No password was given for ann@example.com on localhost:" +
+                                     QString::number(server.tlsPort()) +
+                                     ", so nothing was stored there.");
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(drafts(server, *m_certificates).size(), 1);
+}
+
+void ImapTest::quotaRunsOutPartWay()
+{
+    // Each message is about 540 KB; the quota holds two.
+    DovecotServer server(*m_certificates, {Kind::Trusted, true, true, 1300});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    const QStringList recipients{"a@example.org", "b@example.org", "c@example.org",
+                                 "d@example.org"};
+    ImapWindow w(server.tlsPort(), Security::Tls, recipients, randomBytes(400000));
+    w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
+    w.services.dialogs.expectApplicationError();
+    w.services.dialogs.expectApplicationError();
+    w.services.dialogs.expectMessage({});
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    const QString closing = w.services.dialogs.shown().last().text;
+    QVERIFY2(closing.startsWith("Messages made: 2 of 4."), qPrintable(closing));
+    QVERIFY2(closing.contains("For c@example.org: localhost:" + QString::number(server.tlsPort()) +
+                              " did not store the message: Quota exceeded"),
+             qPrintable(closing));
+    QVERIFY2(closing.contains("For d@example.org:"), qPrintable(closing));
+    QVERIFY2(closing.endsWith(where(2, server.tlsPort())), qPrintable(closing));
+    QVERIFY(!closing.contains("Done."));
+    const QJsonArray messages = drafts(server, *m_certificates);
+    QCOMPARE(messages.size(), 2);
+    verifyWhole(messages, w.fileHash);
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), 2, 15000); // the run's and the reader's
+}
+
+void ImapTest::connectionCutDuringUpload()
+{
+    DovecotServer server(*m_certificates, {});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    // The first connection is cut well into the first message, which is about 2.7 MB.
+    CuttingRelay relay(server.tlsPort(), 1000000);
+    ImapWindow w(relay.serverPort(), Security::Tls, {"bob@example.org", "carol@example.net"},
+                 randomBytes(2000000));
+    w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
+    w.services.dialogs.expectApplicationError();
+    w.services.dialogs.expectMessage({});
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QVERIFY(relay.cut);
+    const QString closing = w.services.dialogs.shown().last().text;
+    QVERIFY2(closing.startsWith("Messages made: 1 of 2."), qPrintable(closing));
+    QVERIFY2(closing.contains("For bob@example.org: The connection to localhost:"),
+             qPrintable(closing));
+    QVERIFY2(closing.contains("while the message was being stored. The server keeps no part"),
+             qPrintable(closing));
+    const QJsonArray messages = drafts(server, *m_certificates);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].toObject()["to"].toString(), QStringLiteral("carol@example.net"));
+    verifyWhole(messages, w.fileHash);
+}
+
+void ImapTest::closeDuringUploadStopsAfterTheMessageInFlight()
+{
+    DovecotServer server(*m_certificates, {});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    ImapWindow w(server.tlsPort(), Security::Tls, {"bob@example.org", "carol@example.net"},
+                 randomBytes(8000000));
+    w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
+    w.services.dialogs.expectYesNo("Messages are still being prepared. Stop and close?", true);
+    w.services.dialogs.expectApplicationError("");
+    // The close comes while the first message is on its way: the bar is part-way.
+    QTimer closer;
+    bool closed = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const int value = w.form.progressBar1()->value();
+        if (!closed && CurrentRun::underWay() && value > 5 && value < 45) {
+            closed = CurrentRun::mayClose(w.services.dialogs);
+        }
+    });
+    closer.start(10);
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QVERIFY(closed);
+    QVERIFY2(w.services.dialogs.shown().last().text.contains("The run was stopped while this "
+                                                             "message was being stored"),
+             qPrintable(w.services.dialogs.shown().last().text));
+    QCOMPARE(drafts(server, *m_certificates).size(), 0);
+}
+
+void ImapTest::twoHundredRecipientsOneLogin()
+{
+    DovecotServer server(*m_certificates, {});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    QStringList recipients;
+    for (int i = 1; i <= 200; ++i)
+        recipients << QStringLiteral("person%1@example.org").arg(i);
+    ImapWindow w(server.tlsPort(), Security::Tls, recipients);
+    w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
+    w.services.dialogs.expectMessage(where(200, server.tlsPort()));
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QTRY_COMPARE_WITH_TIMEOUT(server.logins(), 1, 15000);
+    const QJsonArray messages = drafts(server, *m_certificates);
+    QCOMPARE(messages.size(), 200);
+    QStringList addressed;
+    for (const QJsonValue& message : messages)
+        addressed << message.toObject()["to"].toString();
+    QCOMPARE(addressed, recipients);
+    verifyWhole(messages, w.fileHash);
+}
+
+void ImapTest::largeMessageMovesTheBar()
+{
+    DovecotServer server(*m_certificates, {});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    // Random bytes do not shrink: a 25 MB message once in base64.
+    ImapWindow w(server.tlsPort(), Security::Tls, {"bob@example.org"}, randomBytes(18500000));
+    BarRecorder bar(*w.form.progressBar1());
+    w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
+    w.services.dialogs.expectMessage(where(1, server.tlsPort()));
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QStringList partWay;
+    for (const QString& seen : bar.seen) {
+        const int value = seen.section(' ', 0, 0).toInt();
+        if (value > 0 && value < 100)
+            partWay << seen;
+    }
+    QVERIFY2(partWay.size() >= 3, qPrintable(bar.seen.join(" | ")));
+    const QJsonArray messages = drafts(server, *m_certificates);
+    QCOMPARE(messages.size(), 1);
+    verifyWhole(messages, w.fileHash);
+}
+
+void ImapTest::passwordIsNowhereButTheKeyring()
+{
+    DovecotServer server(*m_certificates, {});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    ImapWindow w(server.tlsPort(), Security::Tls, {"bob@example.org"});
+    w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
+    w.services.dialogs.expectMessage(where(1, server.tlsPort()));
+    QByteArrayList commandLines;
+    // Every process's command line, looked at while the run works.
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile cmdline("/proc/" + pid + "/cmdline");
+            if (cmdline.open(QIODevice::ReadOnly))
+                commandLines << cmdline.readAll();
+        }
+    });
+    watcher.start(20);
+    w.click();
+    watcher.stop();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QVERIFY(!commandLines.isEmpty());
+
+    const QByteArray password = DovecotServer::Password.toUtf8();
+    for (const QByteArray& line : commandLines)
+        QVERIFY2(!line.contains(password), line.constData());
+    for (const QByteArray& line : m_output)
+        QVERIFY2(!line.contains(password), line.constData());
+    for (const QString& text : shownTexts(w.services.dialogs))
+        QVERIFY(!text.contains(DovecotServer::Password));
+    // Files: the settings, the run's folders, the home folder with the keyring's own
+    // (encrypted) files, the server's log.
+    const QStringList roots{w.services.tempPath({}), m_folder.filePath("home"), server.folder()};
+    int searched = 0;
+    for (const QString& root : roots) {
+        QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path == server.folder() + "/users")
+                continue; // the server's own password file
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            ++searched;
+            QVERIFY2(!file.readAll().contains(password), qPrintable(path));
+        }
+    }
+    QVERIFY(searched > 3);
+    QVERIFY(QFile::exists(w.services.settingsFile()));
+}

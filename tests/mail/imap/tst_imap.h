@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <QObject>
+#include <QTemporaryDir>
+
+struct TestCertificates;
+
+// The imap backend against a real Dovecot server and a real GNOME Keyring on the test's
+// private session bus.
+class ImapTest : public QObject
+{
+    Q_OBJECT
+public:
+    ImapTest();
+    ~ImapTest() override;
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void storesEachMessageAsDraft_data();
+    void storesEachMessageAsDraft();
+    void nothingSentWhenTheAccountCannotBeUsed_data();
+    void nothingSentWhenTheAccountCannotBeUsed();
+    void wrongPasswordThenRight();
+    void quotaRunsOutPartWay();
+    void connectionCutDuringUpload();
+    void closeDuringUploadStopsAfterTheMessageInFlight();
+    void twoHundredRecipientsOneLogin();
+    void largeMessageMovesTheBar();
+    void passwordIsNowhereButTheKeyring();
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<TestCertificates> m_certificates;
+    QByteArrayList m_output; // everything the code under test logged
+};
+
+// The account settings as read from section "Mail", and folder names as IMAP writes them.
+class ImapSettingsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void settingsAreRead_data();
+    void settingsAreRead();
+    void folderNamesInModifiedUtf7_data();
+    void folderNamesInModifiedUtf7();
+};
+
+// Not a test: bench/imap.sh runs it (PARCELWICK_IMAP_BENCH set) to time a run of 30
+// messages with a 10 MB archive against curl storing the same messages.
+class ImapBench : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char* OnlyVariable = "PARCELWICK_IMAP_BENCH";
+    ImapBench();
+    ~ImapBench() override;
+private slots:
+    void initTestCase();
+    void thirtyMessagesAgainstCurl();
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<TestCertificates> m_certificates;
+};
