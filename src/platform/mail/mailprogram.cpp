@@ -95,6 +95,7 @@ std::optional<QString> MailProgram::withoutAccount(MailClient client, const QStr
     const QString home = QDir::homePath();
     switch (client) {
     case MailClient::Drafts:
+    case MailClient::Imap:
         return std::nullopt;
     case MailClient::Thunderbird: {
         const auto readiness = ThunderbirdProfile::check(home);
