@@ -15,12 +15,16 @@ namespace {
 
 // What the settings file changed of the line: a ";" outside quotes ends the value,
 // and a backslash starts an escape ("\b" is a control character, "\d" is dropped).
+// The escapes the settings file writes itself, \" and \\, keep their character.
 void checkRawLine(const QString& rawLine)
 {
     bool quoted = false;
     for (qsizetype i = 0; i < rawLine.size(); ++i) {
         const QChar c = rawLine.at(i);
-        if (c == QLatin1Char('"'))
+        const QChar next = i + 1 < rawLine.size() ? rawLine.at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && (next == QLatin1Char('"') || next == QLatin1Char('\\')))
+            ++i;
+        else if (c == QLatin1Char('"'))
             quoted = !quoted;
         else if (c == QLatin1Char(';') && !quoted)
             refuse(rawLine.trimmed(),
