@@ -1,6 +1,7 @@
 #include "draftsfolderpath.h"
 
 #include "failure.h"
+#include "inifile.h"
 
 #include <algorithm>
 #include <pwd.h>
@@ -88,18 +89,10 @@ QString resolveDraftsFolder(const QString& setting, const QString& home,
 
 QString rawIniValue(const QString& iniFile, const QString& section, const QString& key)
 {
-    QFile file(iniFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
-    bool inSection = false;
     QString value;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('[')))
-            inSection = line.compare(header, Qt::CaseInsensitive) == 0;
-        else if (inSection && line.section(QLatin1Char('='), 0, 0).trimmed() == key)
-            value = line.section(QLatin1Char('='), 1);
+    for (const auto& [name, group] : IniFile::read(iniFile)) {
+        if (name.compare(section, Qt::CaseInsensitive) == 0 && group.contains(key))
+            value = group.value(key);
     }
     return value;
 }
