@@ -1,5 +1,8 @@
 #include "desktop.h"
+#include "drafts/draftmessage.h"
 #include "drafts/draftsfolderpath.h"
+#include "drafts/draftstream.h"
+#include "drafts/encodedattachments.h"
 #include "failure.h"
 #include "mailadvice.h"
 #include "mailfixture.h"
@@ -11,7 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QUrl>
 
@@ -28,6 +35,35 @@ void compose(TestServices& services, const QString& subject, const QString& to, 
     if (!attachment.isEmpty())
         item->Attachments().Add(attachment, MailAttachments::ByValue);
     item->Display();
+}
+struct PlainItem : MailItem
+{
+    void Display() override {}
+};
+
+// The message with what differs from one writing to the next made equal: the
+// boundary, which is new each time, and the date.
+QByteArray comparable(QByteArray message)
+{
+    const auto boundary = QRegularExpression(QStringLiteral("boundary=\"([^\"]+)\""))
+                              .match(QString::fromLatin1(message));
+    if (boundary.hasMatch())
+        message.replace(boundary.captured(1).toLatin1(), "BOUNDARY");
+    const qsizetype date = message.indexOf("Date: ");
+    if (date >= 0)
+        message.remove(date, message.indexOf("\r\n", date) - date);
+    return message;
+}
+
+QByteArray readInPieces(QIODevice& device, qint64 pieceSize)
+{
+    QByteArray all;
+    for (;;) {
+        const QByteArray piece = device.read(pieceSize);
+        if (piece.isEmpty())
+            return all;
+        all += piece;
+    }
 }
 } // namespace
 
@@ -311,4 +347,52 @@ void DraftMessageTest::fileUrlIsAbsoluteAndEncoded()
     QFETCH(QByteArray, url);
     url.replace("@cwd", QUrl::fromLocalFile(QDir::currentPath()).toEncoded().mid(7));
     QCOMPARE(localFileUrl(path).toEncoded(), url);
+}
+
+void DraftMessageTest::streamedAsWritten_data()
+{
+    QTest::addColumn<QList<int>>("sizes"); // of each attached file, in bytes
+    QTest::newRow("no attachment") << QList<int>{};
+    QTest::newRow("empty file") << QList<int>{0};
+    QTest::newRow("one byte") << QList<int>{1};
+    QTest::newRow("two bytes") << QList<int>{2};
+    QTest::newRow("one line exactly") << QList<int>{57};
+    QTest::newRow("one line and a byte") << QList<int>{58};
+    QTest::newRow("a megabyte") << QList<int>{1000000};
+    QTest::newRow("three files") << QList<int>{5, 57 * 40, 100001};
+}
+
+void DraftMessageTest::streamedAsWritten()
+{
+    QFETCH(QList<int>, sizes);
+    QTemporaryDir folder;
+    PlainItem item;
+    item.setTo(QStringLiteral("Jörg <jörg@example.org>"));
+    item.setSubject(QStringLiteral("Grüße, the files"));
+    item.setBody(QStringLiteral("Hello,\nhere they are.\n"));
+    QRandomGenerator random(7);
+    for (int i = 0; i < sizes.size(); ++i) {
+        QByteArray content(sizes[i], Qt::Uninitialized);
+        for (char& c : content)
+            c = char(random.bounded(256));
+        const QString path = folder.filePath(QStringLiteral("Files (part %1 of 3).zip").arg(i + 1));
+        writeFile(path, content);
+        item.Attachments().Add(path, MailAttachments::ByValue);
+    }
+
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    WriteDraftMessage(item, file.handle(), UnsentMarker::Unmarked);
+    QVERIFY(file.seek(0));
+    const QByteArray written = file.readAll();
+
+    // Two messages from one set of encoded attachments, read in pieces that do not
+    // fall on the attachments' edges.
+    EncodedAttachments encoded;
+    for (const qint64 pieceSize : {qint64(4093), qint64(65536)}) {
+        DraftStream streamed(item, UnsentMarker::Unmarked, encoded);
+        const QByteArray message = readInPieces(streamed, pieceSize);
+        QCOMPARE(streamed.length(), message.size());
+        QCOMPARE(comparable(message), comparable(written));
+    }
 }

@@ -107,6 +107,8 @@ class DraftMessageTest : public QObject
 private slots:
     void valuesTravelAsData_data();
     void valuesTravelAsData();
+    void streamedAsWritten_data();
+    void streamedAsWritten();
     void manyMessagesNeverCollide();
     void unwritableFolderIsUnavailable();
     void draftsFolderSetting_data();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -225,4 +226,22 @@ QByteArray randomBytes(qint64 size)
         byte = char(state);
     }
     return bytes;
+}
+
+bool trustAuthority(const TestCertificates& certificates)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!tls.addCaCertificates(certificates.authority()))
+        return false;
+    QSslConfiguration::setDefaultConfiguration(tls);
+    return true;
+}
+
+void useOwnHome(const QString& home)
+{
+    QDir().mkpath(home);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
 }

@@ -63,6 +63,14 @@ private:
     QString m_error;
 };
 
+// The test authority joins the system's for this process's connections, as an
+// organisation's would.
+bool trustAuthority(const TestCertificates& certificates);
+
+// HOME and the XDG folders made inside home, so that nothing of the user's own is
+// read or written.
+void useOwnHome(const QString& home);
+
 // A port nothing listens on now.
 quint16 freePort();
 

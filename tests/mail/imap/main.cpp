@@ -5,5 +5,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsSet(ImapBench::OnlyVariable))
         return runTests<ImapBench>(argc, argv);
+    if (qEnvironmentVariableIsSet(ImapWithoutKeyringTest::OnlyVariable))
+        return runTests<ImapWithoutKeyringTest>(argc, argv);
     return runTests<ImapSettingsTest, ImapTest>(argc, argv);
 }

@@ -3,9 +3,11 @@
 #include "composewindow.h"
 #include "currentrun.h"
 #include "dovecotserver.h"
+#include "imapwindow.h"
 #include "listview.h"
 #include "mailfixture.h"
 #include "progressbar.h"
+#include "secretsearch.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -34,47 +36,9 @@ void recordOutput(QtMsgType, const QMessageLogContext&, const QString& text)
     fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-enum class Security
-{
-    Tls,
-    StartTls
-};
-
-// The window with one file and the given recipients, set to store its messages in the
-// test server's account.
-struct ImapWindow : ComposeWindow
-{
-    ImapWindow(quint16 port, Security security, const QStringList& recipients,
-               const QByteArray& content = "The minutes of Tuesday.\n")
-    {
-        setMailSetting("Client", "imap");
-        setMailSetting("ImapServer", QStringLiteral("localhost:%1").arg(port));
-        setMailSetting("ImapUser", DovecotServer::User);
-        setMailSetting("ImapSecurity", security == Security::Tls ? "tls" : "starttls");
-        setMailSetting("ConfirmAbove", "0");
-        setMailSetting("MessageLimitMB", "0");
-        file = addFile("notes.txt", content);
-        fileHash = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
-        for (const QString& recipient : recipients)
-            form.listView2()->append(recipient);
-        form.text2()->setText(QStringLiteral("Fotos für dich"));
-        form.text3()->setPlainText(QStringLiteral("Hello,\nhere they are.\n"));
-    }
-    QString file;
-    QByteArray fileHash;
-};
-
 QJsonArray drafts(const DovecotServer& server, const TestCertificates& certificates)
 {
     return QJsonDocument::fromJson(readDrafts(server, certificates)).array();
-}
-
-QString where(int count, quint16 port)
-{
-    return QStringLiteral("%1 message%2 in the Drafts folder of ann@example.com on localhost:%3.")
-        .arg(count)
-        .arg(count == 1 ? QStringLiteral(" is") : QStringLiteral("s are"))
-        .arg(port);
 }
 
 // The messages are whole: the body as typed, the archive holding the file byte for byte.
@@ -167,19 +131,11 @@ void ImapTest::initTestCase()
     m_certificates = std::make_unique<TestCertificates>(m_folder.filePath("certificates"));
     QVERIFY2(m_certificates->made, "openssl could not make the test certificates");
 
-    // The test's own authority joins the system's, as an organisation's would.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    QVERIFY(tls.addCaCertificates(m_certificates->authority()));
-    QSslConfiguration::setDefaultConfiguration(tls);
+    QVERIFY(trustAuthority(*m_certificates));
 
     // A keyring of the test's own on its private session bus.
     QVERIFY2(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty(), "no private session bus");
-    const QString home = m_folder.filePath("home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
+    useOwnHome(m_folder.filePath("home"));
     QProcess keyring;
     keyring.start("gnome-keyring-daemon", {"--unlock", "--components=secrets"});
     QVERIFY2(keyring.waitForStarted(30000), "gnome-keyring is not installed");
@@ -477,24 +433,15 @@ void ImapTest::passwordIsNowhereButTheKeyring()
     ImapWindow w(server.tlsPort(), Security::Tls, {"bob@example.org"});
     w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
     w.services.dialogs.expectMessage(where(1, server.tlsPort()));
-    QByteArrayList commandLines;
     // Every process's command line, looked at while the run works.
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-            QFile cmdline("/proc/" + pid + "/cmdline");
-            if (cmdline.open(QIODevice::ReadOnly))
-                commandLines << cmdline.readAll();
-        }
-    });
-    watcher.start(20);
+    ProcessWatch commandLines(QStringLiteral("cmdline"));
     w.click();
-    watcher.stop();
+    commandLines.stop();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
-    QVERIFY(!commandLines.isEmpty());
+    QVERIFY(!commandLines.seen.isEmpty());
 
     const QByteArray password = DovecotServer::Password.toUtf8();
-    for (const QByteArray& line : commandLines)
+    for (const QByteArray& line : commandLines.seen)
         QVERIFY2(!line.contains(password), line.constData());
     for (const QByteArray& line : m_output)
         QVERIFY2(!line.contains(password), line.constData());
@@ -502,21 +449,10 @@ void ImapTest::passwordIsNowhereButTheKeyring()
         QVERIFY(!text.contains(DovecotServer::Password));
     // Files: the settings, the run's folders, the home folder with the keyring's own
     // (encrypted) files, the server's log.
-    const QStringList roots{w.services.tempPath({}), m_folder.filePath("home"), server.folder()};
-    int searched = 0;
-    for (const QString& root : roots) {
-        QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = files.next();
-            if (path == server.folder() + "/users")
-                continue; // the server's own password file
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            ++searched;
-            QVERIFY2(!file.readAll().contains(password), qPrintable(path));
-        }
-    }
-    QVERIFY(searched > 3);
+    const FilesSearched searched =
+        searchFiles({w.services.tempPath({}), m_folder.filePath("home"), server.folder()}, password,
+                    {server.folder() + "/users"}); // but the server's own password file
+    QVERIFY2(searched.holding.isEmpty(), qPrintable(searched.holding.join(' ')));
+    QVERIFY(searched.count > 3);
     QVERIFY(QFile::exists(w.services.settingsFile()));
 }

@@ -36,6 +36,27 @@ private:
     QByteArrayList m_output; // everything the code under test logged
 };
 
+// The imap backend where no keyring answers: the password is asked for each run and
+// kept nowhere. Runs in a process of its own (PARCELWICK_IMAP_NO_KEYRING set), as a
+// process keeps the session bus it first found.
+class ImapWithoutKeyringTest : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char* OnlyVariable = "PARCELWICK_IMAP_NO_KEYRING";
+    ImapWithoutKeyringTest();
+    ~ImapWithoutKeyringTest() override;
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void passwordAskedEachRunAndKeptNowhere();
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<TestCertificates> m_certificates;
+};
+
 // The account settings as read from section "Mail", and folder names as IMAP writes them.
 class ImapSettingsTest : public QObject
 {

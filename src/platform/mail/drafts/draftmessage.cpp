@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <gmime/gmime.h>
 #include <memory>
+#include <QByteArrayList>
 #include <QFile>
+#include <QUuid>
 
 namespace {
 struct ObjectRelease
@@ -92,21 +94,11 @@ GMimePart* newBodyPart(const QString& body)
     return part;
 }
 
-GMimePart* newAttachmentPart(const Attachment& attachment)
+// The attachment's part around its content, which GMime writes in base64.
+GMimePart* newZipPart(const Attachment& attachment, GMimeDataWrapper* content)
 {
-    GError* error = nullptr;
-    Owned<GMimeStream> stream(g_mime_stream_fs_open(
-        QFile::encodeName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
-    if (!stream) {
-        const QString reason = QString::fromUtf8(error ? error->message : "unknown error");
-        g_clear_error(&error);
-        throw Failure(QStringLiteral("Cannot read the attachment %1: %2")
-                          .arg(attachment.displayName, reason));
-    }
     GMimePart* part = g_mime_part_new_with_type("application", "zip");
-    Owned<GMimeDataWrapper> content(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content(part, content);
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
 
     const QByteArray name = singleLine(attachment.displayName).toUtf8();
@@ -122,9 +114,37 @@ GMimePart* newAttachmentPart(const Attachment& attachment)
                  "attachment;\n filename*=" + extendedParameterValue(attachment.displayName));
     return part;
 }
-} // namespace
 
-void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker)
+// A part whose content is standIn, taken as base64 text already and copied as it stands.
+GMimePart* newStandInPart(const Attachment& attachment, const QByteArray& standIn)
+{
+    Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(
+        standIn.constData(), static_cast<size_t>(standIn.size())));
+    Owned<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_BASE64));
+    return newZipPart(attachment, content.get());
+}
+
+GMimePart* newAttachmentPart(const Attachment& attachment, const QByteArray* standIn)
+{
+    if (standIn)
+        return newStandInPart(attachment, *standIn);
+    GError* error = nullptr;
+    Owned<GMimeStream> stream(g_mime_stream_fs_open(
+        QFile::encodeName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
+    if (!stream) {
+        const QString reason = QString::fromUtf8(error ? error->message : "unknown error");
+        g_clear_error(&error);
+        throw Failure(QStringLiteral("Cannot read the attachment %1: %2")
+                          .arg(attachment.displayName, reason));
+    }
+    Owned<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    return newZipPart(attachment, content.get());
+}
+
+Owned<GMimeMessage> newMessage(const MailItem& item, UnsentMarker marker,
+                               const QByteArrayList* standIns)
 {
     initialiseGMime();
     Owned<GMimeMessage> message(g_mime_message_new(TRUE));
@@ -141,23 +161,65 @@ void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker)
     Owned<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
     Owned<GMimePart> body(newBodyPart(item.Body()));
     g_mime_multipart_add(mixed.get(), GMIME_OBJECT(body.get()));
-    for (const Attachment& attachment : item.Attachments().files()) {
-        Owned<GMimePart> part(newAttachmentPart(attachment));
+    const auto& attachments = item.Attachments().files();
+    for (size_t i = 0; i < attachments.size(); ++i) {
+        Owned<GMimePart> part(
+            newAttachmentPart(attachments[i], standIns ? &standIns->at(qsizetype(i)) : nullptr));
         g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
     }
     g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+    return message;
+}
 
+void writeMessage(GMimeMessage* message, GMimeStream* out)
+{
     GMimeFormatOptions* options = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
-    Owned<GMimeStream> out(g_mime_stream_fs_new(fd));
-    g_mime_stream_fs_set_owner(GMIME_STREAM_FS(out.get()), FALSE);
     errno = 0;
-    const bool written = g_mime_object_write_to_stream(head, options, out.get()) >= 0 &&
-                         g_mime_stream_flush(out.get()) == 0;
+    const bool written = g_mime_object_write_to_stream(GMIME_OBJECT(message), options, out) >= 0 &&
+                         g_mime_stream_flush(out) == 0;
     const int error = errno;
     g_mime_format_options_free(options);
     if (!written)
         throw Failure(QStringLiteral("The message could not be written: %1")
                           .arg(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
                                           : QStringLiteral("unknown reason")));
+}
+} // namespace
+
+void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker)
+{
+    Owned<GMimeMessage> message = newMessage(item, marker, nullptr);
+    Owned<GMimeStream> out(g_mime_stream_fs_new(fd));
+    g_mime_stream_fs_set_owner(GMIME_STREAM_FS(out.get()), FALSE);
+    writeMessage(message.get(), out.get());
+}
+
+QByteArrayList DraftMessageAroundAttachments(const MailItem& item, UnsentMarker marker)
+{
+    // Each attachment's lines are stood in for by one line no text of the message can
+    // hold, and the written message is cut where the stand-ins are. Every encoded
+    // attachment ends its last line as the stand-in does.
+    const QByteArray token = "=" + QUuid::createUuid().toByteArray(QUuid::Id128) + "=";
+    QByteArrayList standIns;
+    for (size_t i = 0; i < item.Attachments().files().size(); ++i)
+        standIns << token + QByteArray::number(qulonglong(i)) + "\r\n";
+    Owned<GMimeMessage> message = newMessage(item, marker, &standIns);
+    Owned<GMimeStream> out(g_mime_stream_mem_new());
+    writeMessage(message.get(), out.get());
+    GByteArray* written = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
+    const QByteArray whole(reinterpret_cast<const char*>(written->data), qsizetype(written->len));
+
+    QByteArrayList pieces;
+    qsizetype from = 0;
+    for (const QByteArray& standIn : standIns) {
+        const qsizetype at = whole.indexOf(standIn, from);
+        if (at < 0)
+            throw Failure(QStringLiteral("The message could not be written: an attachment "
+                                         "went missing from it"));
+        pieces << whole.mid(from, at - from);
+        from = at + standIn.size();
+    }
+    pieces << whole.mid(from);
+    return pieces;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayList>
+
 class MailItem;
 
 // Whether the message carries X-Unsent: 1, which mail programs need to open a file as
@@ -15,3 +17,10 @@ enum class UnsentMarker
 // base64, to the open file descriptor fd. The descriptor stays open. Throws Failure
 // when writing fails.
 void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker = UnsentMarker::Marked);
+
+// The message WriteDraftMessage writes, without the attachments' base64 lines: the text
+// before the first attachment's lines, between each two, and after the last. Joined
+// with each attachment's base64 form (EncodedAttachments) between them, the pieces give
+// the same bytes. Throws Failure.
+QByteArrayList DraftMessageAroundAttachments(const MailItem& item,
+                                             UnsentMarker marker = UnsentMarker::Marked);

@@ -2,6 +2,7 @@
 
 #include "imapfailure.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
@@ -15,7 +16,9 @@ constexpr int IdleLimitMs = 120000;
 // At most this much is queued for the network at once, so a large message is never
 // held in memory whole.
 constexpr qint64 QueuedLimit = 1 << 20;
-constexpr qint64 ChunkSize = 256 * 1024;
+constexpr qint64 ChunkSize = 64 * 1024;
+// While the network takes everything at once, events are still handled this often.
+constexpr qint64 EventsEveryMs = 50;
 
 using Kind = ImapFailure::Kind;
 
@@ -115,6 +118,11 @@ ImapConnection::Wait ImapConnection::waitUntil(const std::function<bool()>& done
                              check();
                          }),
         QObject::connect(socket, &QIODevice::bytesWritten, &loop,
+                         [&] {
+                             idle.restart();
+                             check();
+                         }),
+        QObject::connect(socket, &QSslSocket::encryptedBytesWritten, &loop,
                          [&] {
                              idle.restart();
                              check();
@@ -229,13 +237,16 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
                                              const Progress& progress, const StopCheck& stop)
 {
     const QByteArray tag = nextTag();
-    send(tag + " APPEND " + mailbox + ' ' + flags + " {" + QByteArray::number(size) + "}\r\n");
-    // The server may refuse at once (too large, over quota) instead of asking for the
-    // message.
-    if (const auto refused = readReply(tag, true))
-        return *refused;
+    // A server that takes non-synchronising literals gets the message right behind the
+    // command; any other is asked first, and may refuse at once (too large, over quota).
+    const bool ahead = hasCapability("LITERAL+");
+    send(tag + " APPEND " + mailbox + ' ' + flags + " {" + QByteArray::number(size) +
+         (ahead ? "+}\r\n" : "}\r\n"));
+    if (!ahead) {
+        if (const auto refused = readReply(tag, true))
+            return *refused;
+    }
 
-    qint64 read = 0;
     qint64 sent = 0;
     const auto counter = QObject::connect(m_socket.get(), &QIODevice::bytesWritten, m_socket.get(),
                                           [&](qint64 bytes) {
@@ -244,31 +255,59 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
                                                   progress(sent, size);
                                           });
     const auto finish = [&] { QObject::disconnect(counter); };
+    const auto stopped = [&] {
+        finish();
+        m_socket->abort();
+        throw ImapFailure(Kind::Stopped, QStringLiteral("The run was stopped while this "
+                                                        "message was being stored; the "
+                                                        "server keeps no part of it."));
+    };
+    // One buffer serves every piece, and each piece is encrypted before the next is read,
+    // so that what the message occupies in memory stays the same whatever its size.
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    qint64 read = 0;
     while (read < size) {
-        const Wait wait = waitUntil([&] { return m_socket->bytesToWrite() < QueuedLimit; }, stop);
-        if (wait == Wait::Stopped) {
-            finish();
-            m_socket->abort();
-            throw ImapFailure(Kind::Stopped, QStringLiteral("The run was stopped while this "
-                                                            "message was being stored; the "
-                                                            "server keeps no part of it."));
+        if (m_socket->encryptedBytesToWrite() >= QueuedLimit) {
+            const Wait wait =
+                waitUntil([&] { return m_socket->encryptedBytesToWrite() < QueuedLimit; }, stop);
+            sinceEvents.restart();
+            if (wait == Wait::Stopped)
+                stopped();
+            if (wait == Wait::Lost) {
+                finish();
+                lost(WhileStoring);
+            }
+        } else if (sinceEvents.hasExpired(EventsEveryMs)) {
+            // The network keeps up: the window still gets its turn now and then.
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+            if (stop && stop())
+                stopped();
         }
-        if (wait == Wait::Lost) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
             finish();
+            // A server that refuses a message sent ahead may say why before it closes.
+            m_in += m_socket->readAll();
+            if (m_in.startsWith(tag + ' ') || m_in.contains("\r\n" + tag + ' '))
+                return *readReply(tag, false, WhileStoring);
             lost(WhileStoring);
         }
-        const QByteArray chunk = message.read(std::min(ChunkSize, size - read));
-        if (chunk.isEmpty()) {
+        const qint64 got = message.read(buffer.data(), std::min(ChunkSize, size - read));
+        if (got <= 0) {
             finish();
             m_socket->abort();
             throw ImapFailure(Kind::Lost,
                               QStringLiteral("The message could not be read back for sending: %1")
                                   .arg(message.errorString()));
         }
-        read += chunk.size();
-        m_socket->write(chunk);
+        read += got;
+        m_socket->write(buffer.constData(), got);
+        m_socket->flush();
     }
     m_socket->write("\r\n");
+    m_socket->flush();
     try {
         const auto reply = readReply(tag, false, WhileStoring);
         finish();

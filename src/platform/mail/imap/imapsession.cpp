@@ -1,13 +1,11 @@
 #include "imapsession.h"
 
 #include "dialogs.h"
-#include "drafts/draftmessage.h"
+#include "drafts/draftstream.h"
 #include "imapfailure.h"
 #include "keyring.h"
 #include "mailboxname.h"
 #include "mailitem.h"
-
-#include <QTemporaryFile>
 
 namespace {
 using Kind = ImapFailure::Kind;
@@ -204,16 +202,9 @@ void ImapSession::store(const MailItem& item)
     }
     open();
 
-    QTemporaryFile message;
-    if (!message.open())
-        throw Failure(
-            QStringLiteral("The message could not be prepared: %1").arg(message.errorString()));
-    WriteDraftMessage(item, message.handle(), UnsentMarker::Unmarked);
-    const qint64 size = message.size();
-    message.seek(0);
-
+    DraftStream message(item, UnsentMarker::Unmarked, m_encoded);
     const ImapConnection::Reply reply =
-        m_connection->append(m_mailbox, "(\\Draft)", message, size, m_progress, m_stop);
+        m_connection->append(m_mailbox, "(\\Draft)", message, message.length(), m_progress, m_stop);
     if (!reply.ok())
         throw ImapFailure(Kind::Rejected,
                           QStringLiteral("%1 did not store the message: %2")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drafts/encodedattachments.h"
 #include "imapconnection.h"
 #include "imapfailure.h"
 #include "imapsettings.h"
@@ -52,4 +53,6 @@ private:
     QByteArray m_mailbox;
     std::optional<ImapFailure> m_failure;
     bool m_reopened = false;
+    // Every message of the run carries the same archive or parts: each is encoded once.
+    EncodedAttachments m_encoded;
 };
