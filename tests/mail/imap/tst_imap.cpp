@@ -365,16 +365,13 @@ void ImapTest::closeDuringUploadStopsAfterTheMessageInFlight()
     w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
     w.services.dialogs.expectYesNo("Messages are still being prepared. Stop and close?", true);
     // The stopped message shows no box of its own: the user asked for the stop.
-    // The close comes while the first message is on its way: the bar is part-way.
-    QTimer closer;
+    // The close comes while the first message is on its way: the bar is part-way. The
+    // bar's own signal brings it, so that no upload is too quick to be caught.
     bool closed = false;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        const int value = w.form.progressBar1()->value();
-        if (!closed && CurrentRun::underWay() && value > 5 && value < 45) {
+    QObject::connect(w.form.progressBar1(), &QProgressBar::valueChanged, [&](int value) {
+        if (!closed && CurrentRun::underWay() && value > 5 && value < 45)
             closed = CurrentRun::mayClose(w.services.dialogs);
-        }
     });
-    closer.start(10);
     w.click();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
     QVERIFY(closed);

@@ -283,9 +283,9 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
             // The network keeps up: the window still gets its turn now and then.
             QCoreApplication::processEvents();
             sinceEvents.restart();
-            if (stop && stop())
-                stopped();
         }
+        if (stop && stop())
+            stopped();
         if (m_socket->state() != QAbstractSocket::ConnectedState) {
             finish();
             // A server that refuses a message sent ahead may say why before it closes.
