@@ -152,7 +152,11 @@ DovecotServer::DovecotServer(const TestCertificates& certificates, const Options
     if (options.quotaKilobytes > 0) {
         config += "mail_plugins = $mail_plugins quota\nplugin {\n  quota = maildir:User quota\n"
                   "  quota_rule = *:storage=" +
-                  QByteArray::number(options.quotaKilobytes) + "K\n}\n";
+                  QByteArray::number(options.quotaKilobytes) + "K\n";
+        if (options.largestKilobytes > 0)
+            config +=
+                "  quota_max_mail_size = " + QByteArray::number(options.largestKilobytes) + "K\n";
+        config += "}\n";
     }
     writeText(root + QStringLiteral("/dovecot.conf"), config);
 

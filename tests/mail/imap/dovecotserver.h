@@ -40,6 +40,7 @@ public:
         bool tls = true;          // false: no TLS at all, STARTTLS is refused
         bool draftsFolder = true; // a folder Drafts marked \Drafts
         int quotaKilobytes = 0;   // 0: none
+        int largestKilobytes = 0; // the largest message taken, with a quota; 0: the default
     };
 
     DovecotServer(const TestCertificates& certificates, const Options& options);

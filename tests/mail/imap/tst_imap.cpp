@@ -302,30 +302,51 @@ void ImapTest::wrongPasswordThenRight()
     QCOMPARE(drafts(server, *m_certificates).size(), 1);
 }
 
-void ImapTest::quotaRunsOutPartWay()
+void ImapTest::serverRefusesSomeMessages_data()
 {
-    // Each message is about 540 KB; the quota holds two.
-    DovecotServer server(*m_certificates, {Kind::Trusted, true, true, 1300});
+    QTest::addColumn<int>("quotaKilobytes");
+    QTest::addColumn<int>("largestKilobytes");
+    QTest::addColumn<int>("made");
+    QTest::addColumn<QString>("reason");
+    // Each message is about 540 KB.
+    QTest::newRow("quota runs out part-way") << 1300 << 0 << 2 << "Quota exceeded";
+    QTest::newRow("larger than the server takes") << 100000 << 300 << 0 << "larger than";
+}
+
+void ImapTest::serverRefusesSomeMessages()
+{
+    QFETCH(int, quotaKilobytes);
+    QFETCH(int, largestKilobytes);
+    QFETCH(int, made);
+    QFETCH(QString, reason);
+    DovecotServer::Options options;
+    options.quotaKilobytes = quotaKilobytes;
+    options.largestKilobytes = largestKilobytes;
+    DovecotServer server(*m_certificates, options);
     QVERIFY2(server.isRunning(), qPrintable(server.startError()));
     const QStringList recipients{"a@example.org", "b@example.org", "c@example.org",
                                  "d@example.org"};
     ImapWindow w(server.tlsPort(), Security::Tls, recipients, randomBytes(400000));
     w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
-    w.services.dialogs.expectApplicationError();
-    w.services.dialogs.expectApplicationError();
+    for (int refused = made; refused < recipients.size(); ++refused)
+        w.services.dialogs.expectApplicationError();
     w.services.dialogs.expectMessage({});
     w.click();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
     const QString closing = w.services.dialogs.shown().last().text;
-    QVERIFY2(closing.startsWith("Messages made: 2 of 4."), qPrintable(closing));
-    QVERIFY2(closing.contains("For c@example.org: localhost:" + QString::number(server.tlsPort()) +
-                              " did not store the message: Quota exceeded"),
+    QVERIFY2(closing.startsWith(QStringLiteral("Messages made: %1 of 4.").arg(made)),
              qPrintable(closing));
+    const QString firstRefused = recipients.at(made);
+    QVERIFY2(closing.contains("For " + firstRefused + ": localhost:" +
+                              QString::number(server.tlsPort()) + " did not store the message: "),
+             qPrintable(closing));
+    QVERIFY2(closing.contains(reason), qPrintable(closing));
     QVERIFY2(closing.contains("For d@example.org:"), qPrintable(closing));
-    QVERIFY2(closing.endsWith(where(2, server.tlsPort())), qPrintable(closing));
+    if (made > 0)
+        QVERIFY2(closing.endsWith(where(made, server.tlsPort())), qPrintable(closing));
     QVERIFY(!closing.contains("Done."));
     const QJsonArray messages = drafts(server, *m_certificates);
-    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.size(), made);
     verifyWhole(messages, w.fileHash);
     QTRY_COMPARE_WITH_TIMEOUT(server.logins(), 2, 15000); // the run's and the reader's
 }

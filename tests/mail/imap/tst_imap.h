@@ -23,7 +23,8 @@ private slots:
     void nothingSentWhenTheAccountCannotBeUsed_data();
     void nothingSentWhenTheAccountCannotBeUsed();
     void wrongPasswordThenRight();
-    void quotaRunsOutPartWay();
+    void serverRefusesSomeMessages_data();
+    void serverRefusesSomeMessages();
     void connectionCutDuringUpload();
     void closeDuringUploadStopsAfterTheMessageInFlight();
     void twoHundredRecipientsOneLogin();

@@ -2,6 +2,7 @@
 
 #include "imapfailure.h"
 
+#include <limits>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -57,6 +58,18 @@ bool ImapConnection::isOpen() const
 bool ImapConnection::hasCapability(const QByteArray& name) const
 {
     return m_capabilities.contains(name.toUpper());
+}
+
+qint64 ImapConnection::appendLimit() const
+{
+    for (const QByteArray& capability : m_capabilities) {
+        bool number = false;
+        const qint64 limit =
+            capability.startsWith("APPENDLIMIT=") ? capability.mid(12).toLongLong(&number) : 0;
+        if (number)
+            return limit;
+    }
+    return std::numeric_limits<qint64>::max();
 }
 
 std::optional<QByteArray> ImapConnection::quoted(const QByteArray& text)
@@ -238,8 +251,9 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
 {
     const QByteArray tag = nextTag();
     // A server that takes non-synchronising literals gets the message right behind the
-    // command; any other is asked first, and may refuse at once (too large, over quota).
-    const bool ahead = hasCapability("LITERAL+");
+    // command; any other, or one that announces a smaller limit, is asked first, and may
+    // refuse at once (too large, over quota).
+    const bool ahead = hasCapability("LITERAL+") && size <= appendLimit();
     send(tag + " APPEND " + mailbox + ' ' + flags + " {" + QByteArray::number(size) +
          (ahead ? "+}\r\n" : "}\r\n"));
     if (!ahead) {

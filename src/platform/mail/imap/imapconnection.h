@@ -47,6 +47,8 @@ public:
     // Connects, secures the connection and reads the capabilities.
     void open();
     bool hasCapability(const QByteArray& name) const;
+    // The largest message the server announces it takes (APPENDLIMIT=n), else no limit.
+    qint64 appendLimit() const;
     bool isOpen() const;
 
     Reply command(const QList<Piece>& pieces);
