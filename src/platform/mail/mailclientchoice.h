@@ -10,7 +10,9 @@ enum class MailClient
     Drafts,
     Thunderbird,
     Evolution,
-    KMail
+    KMail,
+    Outlook, // Windows: "Outlook.Application" through COM automation
+    Mapi     // Windows: the default Simple MAPI mail program
 };
 
 namespace MailClientChoice {

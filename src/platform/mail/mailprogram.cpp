@@ -125,7 +125,9 @@ QString MailProgram::programName()
         return QStringLiteral("Evolution");
     case MailClient::KMail:
         return QStringLiteral("KMail");
+    case MailClient::Outlook:
+    case MailClient::Mapi:
+        break; // Windows only
     }
     return MailComponent::programName();
 }
-
