@@ -1,6 +1,8 @@
 ; Parcelwick for Windows: installs the application folder made by the windows preset.
 ; makensis -DVERSION=1.0.0 -DAPPDIR=<build>\app -DOUTFILE=<file> installer.nsi
 Unicode true
+; A 64-bit installer for a 64-bit program (and for Wine without its 32-bit part).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
 
@@ -21,6 +23,7 @@ VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${PRODUCT} setup"
+VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
 Page directory
 Page instfiles

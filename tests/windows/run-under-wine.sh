@@ -58,4 +58,25 @@ run() {
 }
 run "$build/tests/windows/tst_outlook.exe"
 wine "$build/app/parcelwick.exe" --version | grep -q "^parcelwick " || { echo "FAILED: parcelwick.exe --version"; failed=1; }
+
+# The installer, silently: installs, the installed program starts, and uninstalling
+# removes every file and entry it made but keeps the user's settings.
+cmake --build --preset windows --target installer >/dev/null
+installed="$WINEPREFIX/drive_c/Program Files/Parcelwick"
+sendto="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/SendTo/Parcelwick.lnk"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Parcelwick'
+settings_key='HKCU\Software\VB and VBA Program Settings\Quorvane\Parcelwick'
+check() { "$@" || { echo "FAILED: installer: $*"; failed=1; }; }
+wine "$build/Parcelwick-1.0.0-setup.exe" /S && wineserver -w
+check test -f "$installed/parcelwick.exe"
+check test -f "$sendto"
+check wine reg query "$uninstall_key" /v DisplayVersion
+wine "$installed/parcelwick.exe" --version | grep -q "^parcelwick " || { echo "FAILED: installed parcelwick.exe"; failed=1; }
+wine reg add "$settings_key" /v Subject /d kept /f >/dev/null
+wine "$installed/uninstall.exe" /S && wineserver -w
+check test ! -e "$installed"
+check test ! -e "$sendto"
+if wine reg query "$uninstall_key" >/dev/null 2>&1; then echo "FAILED: uninstall entry left"; failed=1; fi
+check wine reg query "$settings_key" /v Subject
+echo "installer: $(stat -c %s "$build/Parcelwick-1.0.0-setup.exe") bytes"
 exit $failed
