@@ -21,6 +21,8 @@ QString outlookAdvice()
                        "immediately without any interrupting window (popups, messages)."),
         QStringLiteral("Please email a screenshot of this message to ") + Product::SupportAddress +
             QStringLiteral(" if you have done all of above and are still having problems."),
+        QStringLiteral("The new Outlook for Windows cannot be driven by other programs: "
+                       "please use the classic Outlook."),
     }
         .join(ParagraphBreak);
 }

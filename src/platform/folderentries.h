@@ -1,6 +1,7 @@
 #pragma once
 
-#include <climits>
+#include "folderlimits.h"
+
 #include <compare>
 #include <QByteArrayView>
 #include <QString>
@@ -19,8 +20,8 @@ class FolderEntries
 {
 public:
     // The platform's own limits, in bytes of the system's encoding, terminator included.
-    static constexpr int MaxPathBytes = PATH_MAX;
-    static constexpr int MaxNameBytes = NAME_MAX;
+    static constexpr int MaxPathBytes = FolderLimits::PathBytes;
+    static constexpr int MaxNameBytes = FolderLimits::NameBytes;
 
     // Opens the folder, links followed. Throws Failure 70 when the system refuses,
     // 76 when the path does not exist or is not a folder.

@@ -11,7 +11,9 @@ enum class MailClient
     Thunderbird,
     Evolution,
     KMail,
-    Imap // the Drafts folder of a mail account; only by name, never automatically
+    Imap, // the Drafts folder of a mail account; only by name, never automatically
+    Outlook, // Windows: "Outlook.Application" through COM automation
+    Mapi     // Windows: the default Simple MAPI mail program
 };
 
 namespace MailClientChoice {

@@ -213,6 +213,9 @@ QString MailProgram::programName()
         return QStringLiteral("KMail");
     case MailClient::Imap:
         return imapAccount().place();
+    case MailClient::Outlook:
+    case MailClient::Mapi:
+        break; // Windows only
     }
     return MailComponent::programName();
 }
