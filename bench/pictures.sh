@@ -26,7 +26,7 @@ if [ ! -f "$corpus/done" ]; then
             -DateTimeOriginal="2026:07:14 10:30:00" "$corpus/IMG_$i.jpg"
     done
     for i in 1 2 3; do
-        vips crop "$corpus/base2.png" "$corpus/HEIC_$i.heic[Q=60]" $((i * 10)) 0 3990 3000
+        vips crop "$corpus/base2.png" "$corpus/HEIC_$i.heic[Q=60]" $((i * 10)) 0 3960 3000
         vips crop "$corpus/base1.png" "$corpus/PNG_$i.png" $((i * 10)) 0 3000 2000
     done
     rm -f "$corpus"/base*.png

@@ -204,28 +204,40 @@ void DraftMessageTest::draftsFolderAsWritten_data()
 {
     QTest::addColumn<QByteArray>("line"); // in section Mail; "@abs" is a folder outside home
     QTest::addColumn<QString>("reason");  // why it is refused; "" when it is used as written
+    QTest::addColumn<QString>("folder");  // the folder used, in "@abs"
 
     QTest::newRow("semicolon") << QByteArray("DraftsFolder=@abs/a;b")
                                << "in the settings file a ; ends the value. Put the whole "
-                                  "folder in double quotes";
-    QTest::newRow("semicolon in quotes") << QByteArray("DraftsFolder=\"@abs/a;b\"") << "";
+                                  "folder in double quotes"
+                               << "";
+    QTest::newRow("semicolon in quotes") << QByteArray("DraftsFolder=\"@abs/a;b\"") << ""
+                                         << "a;b";
+    // As the settings file itself writes a name with quotes and a backslash.
+    QTest::newRow("quotes escaped by the settings file")
+        << QByteArray("DraftsFolder=\"@abs/a, \\\"mine\\\" \\\\ b\"") << ""
+        << "a, \"mine\" \\ b";
     QTest::newRow("backslash escape")
         << QByteArray("DraftsFolder=@abs\\backup")
         << "in the settings file a backslash starts an escape. Write the folder with / "
-           "between its names";
+           "between its names"
+        << "";
     QTest::newRow("unknown user") << QByteArray("DraftsFolder=~nosuchuser-pw/Drafts")
-                                  << "there is no user \"nosuchuser-pw\"";
+                                  << "there is no user \"nosuchuser-pw\""
+                                  << "";
     QTest::newRow("other variable")
         << QByteArray("DraftsFolder=$XDG_MUSIC_DIR/Drafts")
-        << "Parcelwick does not fill in $XDG_MUSIC_DIR; write the folder itself";
-    QTest::newRow("dangling link") << QByteArray("DraftsFolder=@abs/link")
-                                   << "it is a link to @abs/gone, which does not exist";
+        << "Parcelwick does not fill in $XDG_MUSIC_DIR; write the folder itself"
+        << "";
+    QTest::newRow("dangling link")
+        << QByteArray("DraftsFolder=@abs/link") << "it is a link to @abs/gone, which does not exist"
+        << "";
 }
 
 void DraftMessageTest::draftsFolderAsWritten()
 {
     QFETCH(QByteArray, line);
     QFETCH(QString, reason);
+    QFETCH(QString, folder);
     TestServices services;
     HomeFolder home(services.tempPath(QStringLiteral("home")));
     const QString outside = services.tempPath(QStringLiteral("outside"));
@@ -238,7 +250,7 @@ void DraftMessageTest::draftsFolderAsWritten()
 
     if (reason.isEmpty()) {
         compose(services, "s", "ann@example.org", "b", QString());
-        QCOMPARE(messageFiles(outside + "/a;b").size(), 1);
+        QCOMPARE(messageFiles(outside + "/" + folder).size(), 1);
         return;
     }
     const QString text = MailAdvice::notAvailable(services.mail.get());

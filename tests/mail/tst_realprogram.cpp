@@ -320,6 +320,49 @@ void RealProgramTest::runBoxNamesTheReason()
         QVERIFY2(text.contains(part), qPrintable(text + "\n--- lacks ---\n" + part));
 }
 
+void RealProgramTest::fileSizeLimitIsAWriteFailure()
+{
+    // A file-size limit below the message's size: the write fails with "File too large"
+    // instead of the system ending the program.
+    QTemporaryDir root;
+    const QString appFolder = root.filePath("app");
+    QVERIFY(copyTree(qEnvironmentVariable("PARCELWICK_APP_DIR"), appFolder));
+    {
+        QSettings settings(settingsFileIn(root), QSettings::IniFormat);
+        settings.setValue("Mail/Client", "drafts");
+        settings.setValue("Mail/DraftsFolder", root.filePath("drafts"));
+        settings.setValue("Parcelwick/Emails", "ann@example.org|MySeparator|");
+    }
+    // 50 KB that do not shrink: the archive fits under the limit, its base64 message not.
+    const QString file = root.filePath("noise.bin");
+    {
+        QFile noise(file);
+        QVERIFY(noise.open(QIODevice::WriteOnly));
+        quint32 state = 2463534242u;
+        QByteArray bytes(50000, Qt::Uninitialized);
+        for (char& byte : bytes) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = char(state);
+        }
+        noise.write(bytes);
+    }
+    QProcess program;
+    program.setProcessEnvironment(environmentIn(root.path()));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start("prlimit", {"--fsize=60000", "--", appFolder + "/parcelwick", file});
+    QVERIFY2(program.waitForStarted() && waitForWindowCount(1), "the main window did not come up");
+    clickButton(programWindows().at(0), 2); // Start Zipping and Compose Email
+    const QString text = copyAndCloseBox(2);
+    const bool stillRunning = program.state() == QProcess::Running;
+    program.terminate();
+    program.waitForFinished(5000);
+    QVERIFY2(stillRunning, "the program ended at the limit");
+    QVERIFY2(text.contains("File too large"), qPrintable(text));
+    QVERIFY2(!text.contains("Done."), qPrintable(text));
+}
+
 namespace {
 // One running copy of the program, its windows found by its process id.
 class Instance

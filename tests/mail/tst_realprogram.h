@@ -11,6 +11,7 @@ private slots:
     void startupAdviceNamesTheChosenProgram_data();
     void startupAdviceNamesTheChosenProgram();
     void runBoxNamesTheReason();
+    void fileSizeLimitIsAWriteFailure();
     void partsToDraftsFolder();
     void twoInstancesAtOnce_data();
     void twoInstancesAtOnce();

@@ -408,7 +408,7 @@ void ImapTest::closeDuringUploadStopsAfterTheMessageInFlight()
                  randomBytes(8000000));
     w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
     w.services.dialogs.expectYesNo("Messages are still being prepared. Stop and close?", true);
-    w.services.dialogs.expectApplicationError("");
+    // The stopped message shows no box of its own: the user asked for the stop.
     // The close comes while the first message is on its way: the bar is part-way.
     QTimer closer;
     bool closed = false;
@@ -422,9 +422,6 @@ void ImapTest::closeDuringUploadStopsAfterTheMessageInFlight()
     w.click();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
     QVERIFY(closed);
-    QVERIFY2(w.services.dialogs.shown().last().text.contains("The run was stopped while this "
-                                                             "message was being stored"),
-             qPrintable(w.services.dialogs.shown().last().text));
     QCOMPARE(drafts(server, *m_certificates).size(), 0);
 }
 

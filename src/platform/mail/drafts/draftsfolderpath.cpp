@@ -1,6 +1,7 @@
 #include "draftsfolderpath.h"
 
 #include "failure.h"
+#include "inifile.h"
 
 #include <algorithm>
 #include <pwd.h>
@@ -15,12 +16,16 @@ namespace {
 
 // What the settings file changed of the line: a ";" outside quotes ends the value,
 // and a backslash starts an escape ("\b" is a control character, "\d" is dropped).
+// The escapes the settings file writes itself, \" and \\, keep their character.
 void checkRawLine(const QString& rawLine)
 {
     bool quoted = false;
     for (qsizetype i = 0; i < rawLine.size(); ++i) {
         const QChar c = rawLine.at(i);
-        if (c == QLatin1Char('"'))
+        const QChar next = i + 1 < rawLine.size() ? rawLine.at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && (next == QLatin1Char('"') || next == QLatin1Char('\\')))
+            ++i;
+        else if (c == QLatin1Char('"'))
             quoted = !quoted;
         else if (c == QLatin1Char(';') && !quoted)
             refuse(rawLine.trimmed(),
@@ -84,18 +89,10 @@ QString resolveDraftsFolder(const QString& setting, const QString& home,
 
 QString rawIniValue(const QString& iniFile, const QString& section, const QString& key)
 {
-    QFile file(iniFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
-    bool inSection = false;
     QString value;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('[')))
-            inSection = line.compare(header, Qt::CaseInsensitive) == 0;
-        else if (inSection && line.section(QLatin1Char('='), 0, 0).trimmed() == key)
-            value = line.section(QLatin1Char('='), 1);
+    for (const auto& [name, group] : IniFile::read(iniFile)) {
+        if (name.compare(section, Qt::CaseInsensitive) == 0 && group.contains(key))
+            value = group.value(key);
     }
     return value;
 }
