@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <QWidget>
 #include <windows.h>
 
 namespace {
@@ -30,6 +31,9 @@ bool handOver(const QString& name, const QList<QUrl>& urls)
     socket.connectToServer(name);
     if (!socket.waitForConnected(WaitMs))
         return false;
+    // Windows lets only the program the user just started take the foreground; this
+    // start passes that right on to the window it wakes.
+    ::AllowSetForegroundWindow(ASFW_ANY);
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out << urls;
@@ -86,4 +90,12 @@ SingleInstance::Outcome SingleInstance::start(const QList<QUrl>& urls)
         }
     });
     return Outcome::Serving;
+}
+
+void SingleInstance::bringToFront(QWidget& window)
+{
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }

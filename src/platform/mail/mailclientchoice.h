@@ -11,9 +11,7 @@ enum class MailClient
     Thunderbird,
     Evolution,
     KMail,
-    Imap, // the Drafts folder of a mail account; only by name, never automatically
-    Outlook, // Windows: "Outlook.Application" through COM automation
-    Mapi     // Windows: the default Simple MAPI mail program
+    Imap // the Drafts folder of a mail account; only by name, never automatically
 };
 
 namespace MailClientChoice {

@@ -213,9 +213,6 @@ QString MailProgram::programName()
         return QStringLiteral("KMail");
     case MailClient::Imap:
         return imapAccount().place();
-    case MailClient::Outlook:
-    case MailClient::Mapi:
-        break; // Windows only
     }
     return MailComponent::programName();
 }

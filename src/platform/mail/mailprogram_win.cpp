@@ -3,34 +3,14 @@
 
 // On Windows the messages open in Outlook, through its automation object.
 
-MailProgram::MailProgram(SettingReader readSetting, const QString& settingsFile, Desktop& desktop)
-    : m_readSetting(std::move(readSetting)), m_settingsFile(settingsFile), m_desktop(desktop)
+MailProgram::MailProgram(SettingReader readSetting, const QString& settingsFile, Desktop&)
+    : m_readSetting(std::move(readSetting)), m_settingsFile(settingsFile)
 {
-}
-
-bool MailProgram::isInstalled(MailClient client)
-{
-    return client == MailClient::Outlook;
-}
-
-bool MailProgram::isUsable(MailClient client)
-{
-    return isInstalled(client);
-}
-
-MailClient MailProgram::chosenClient()
-{
-    return MailClient::Outlook;
 }
 
 std::unique_ptr<MailApplication> MailProgram::createApplication()
 {
     return std::make_unique<OutlookApplication>();
-}
-
-std::optional<QString> MailProgram::refusal(const QString&, const QStringList&, const QString&)
-{
-    return std::nullopt;
 }
 
 QString MailProgram::programName()
