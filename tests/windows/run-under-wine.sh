@@ -49,7 +49,7 @@ failed=0
 # QtTest under Wine writes its log to a file; it is shown whatever the outcome.
 run() {
     local log=$WINEPREFIX/test-log.txt
-    echo "== $1"
+    echo "== $1 ${PARCELWICK_TEST_CLASSES:-}"
     rm -f "$log"
     if ! wine "$@" -o "Z:${log//\//\\},txt"; then
         failed=1
@@ -57,6 +57,17 @@ run() {
     cat "$log" 2>/dev/null || { echo "FAILED: $1 wrote no log"; failed=1; }
 }
 run "$build/tests/windows/tst_outlook.exe"
+
+# The test programs of what every system shares, one class at a time (each class
+# writes the log anew), and the Windows platform layer itself.
+export PARCELWICK_APP_DIR="Z:${build//\//\\}\\app" PARCELWICK_SOURCE_DIR="Z:${source_dir//\//\\}"
+for program in recipients app; do
+    classes=$(grep -o 'runTests<[^>]*>' "tests/$program/main.cpp" | sed 's/runTests<//; s/>//; s/,/ /g')
+    for class in $classes; do
+        PARCELWICK_TEST_CLASSES=$class run "$build/tests/$program/test_$program.exe"
+    done
+done
+run "$build/tests/windows/tst_windowsplatform.exe"
 wine "$build/app/parcelwick.exe" --version | grep -q "^parcelwick " || { echo "FAILED: parcelwick.exe --version"; failed=1; }
 
 # The installer, silently: installs, the installed program starts, and uninstalling
