@@ -209,6 +209,7 @@ private slots:
         QCOMPARE(calls().constLast(), QStringLiteral("failed Create"));
         const QString advice = MailAdvice::startupAdvice(&component, MailAdvice::Wording::Outlook);
         QVERIFY(advice.startsWith(QStringLiteral("Error 6631.")));
+        QCOMPARE(advice.split(QStringLiteral("\r\n\r\n")).size(), 5);
         QVERIFY(advice.contains(QStringLiteral("new Outlook")));
         qunsetenv("PARCELWICK_STANDIN_FAIL");
         QVERIFY(OutlookAvailable(&component));
