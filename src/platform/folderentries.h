@@ -32,6 +32,12 @@ public:
 
     FolderIdentity identity() const;
 
+    // The encoding of the names the entries give (the system's own on Unix, UTF-8 on
+    // Windows, whose wide names have no 8-bit form of their own): a name as text, and
+    // text as such a name.
+    static QString decodeName(QByteArrayView name);
+    static QByteArray encodeName(const QString& name);
+
     // Moves to the next entry; false after the last. Throws Failure when reading fails.
     bool next();
     // The current entry's name as the system gives it.

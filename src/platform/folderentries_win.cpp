@@ -123,3 +123,13 @@ bool FolderEntries::isRegularFile() const
 {
     return !(resolvedType() & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
+
+QString FolderEntries::decodeName(QByteArrayView name)
+{
+    return QString::fromUtf8(name);
+}
+
+QByteArray FolderEntries::encodeName(const QString& name)
+{
+    return name.toUtf8();
+}

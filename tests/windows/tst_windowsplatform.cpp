@@ -1,6 +1,11 @@
 // The Windows platform layer in a throwaway Wine prefix: the settings in the registry,
-// read back with reg.exe, and the hand-over from a second start of the real program.
+// read back with reg.exe, the hand-over from a second start of the real program, and
+// folder walks through long paths and names in several scripts.
+#include "folderfiles.h"
+#include "folderwalk.h"
+#include "longpath_win.h"
 #include "product.h"
+#include "scripteddialogs.h"
 #include "settings.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
@@ -12,6 +17,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <windows.h>
 
 namespace {
 const QString SettingsKey =
@@ -73,6 +79,7 @@ private slots:
     void secondStartHandsItsFilesOver_data();
     void secondStartHandsItsFilesOver();
     void secondStartWithoutFilesWakesTheWindow();
+    void folderWalkGoesPastTheClassicPathLimit();
 };
 
 void TestWindowsPlatform::valuesAreStoredInTheRegistry_data()
@@ -160,6 +167,35 @@ void TestWindowsPlatform::secondStartWithoutFilesWakesTheWindow()
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(opened.size(), 0);
+}
+
+void TestWindowsPlatform::folderWalkGoesPastTheClassicPathLimit()
+{
+    QTemporaryDir dir;
+    const QString root = QDir::toNativeSeparators(dir.path()) + u'\\';
+    // Eight levels of 40 characters: the deepest folder is past 260 characters.
+    QString deepest = root;
+    QStringList expected{root};
+    for (int level = 1; level <= 8; ++level) {
+        deepest +=
+            QStringLiteral("Ordner %1 – 東京 – %2").arg(level).arg(QString(20, u'x')) + u'\\';
+        QVERIFY(::CreateDirectoryW(LongPath::native(deepest).c_str(), nullptr));
+        expected << deepest;
+    }
+    QVERIFY(deepest.size() > MAX_PATH);
+    const std::wstring file = LongPath::native(deepest + QStringLiteral("Grüße.txt"));
+    const HANDLE created = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(created != INVALID_HANDLE_VALUE);
+    ::CloseHandle(created);
+
+    ScriptedDialogs dialogs;
+    QStringList folders{root};
+    GetSubDirectories2016(folders, true, dialogs);
+    QCOMPARE(folders, expected);
+    QVERIFY(dialogs.shown().isEmpty());
+    QCOMPARE(ListFolderFiles(deepest, QStringLiteral("*.*")), QStringList{"Grüße.txt"});
+    QVERIFY(FileIsOpenable(deepest + QStringLiteral("Grüße.txt")));
 }
 
 QTEST_MAIN(TestWindowsPlatform)
