@@ -172,6 +172,33 @@ private slots:
         QCOMPARE(run.error.count(QLatin1Char('\n')), 1);
         QCOMPARE(leftovers(root, "Files.zip"), QStringList());
     }
+
+    // A temporary file of an earlier run goes only when its process is gone.
+    void earlierTemporaries_data()
+    {
+        QTest::addColumn<qint64>("owner");
+        QTest::addColumn<bool>("removed");
+
+        QTest::newRow("of a process that is gone") << qint64(999999) << true;
+        QTest::newRow("of a running process")
+            << qint64(QCoreApplication::applicationPid()) << false;
+    }
+
+    void earlierTemporaries()
+    {
+        QFETCH(qint64, owner);
+        QFETCH(bool, removed);
+        QTemporaryDir fixture;
+        QVERIFY(fixture.isValid());
+        const QString root = QDir::toNativeSeparators(fixture.path());
+        makeFile(root + "\\inhalt.txt");
+        const QString earlier = root + QStringLiteral("\\.Files.zip.%1.part").arg(owner);
+        makeFile(earlier);
+
+        const ZipRun run = runZip({root + "\\Files.zip", root + "\\inhalt.txt"}, QString());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.error));
+        QCOMPARE(QFileInfo::exists(earlier), !removed);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestZipWindows)
