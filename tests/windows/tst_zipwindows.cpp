@@ -2,6 +2,8 @@
 // letters and "\\?\" names, and files it cannot read. Each archive made is left in
 // PARCELWICK_ZIP_OUTPUT with the entry names it must hold ("<case>.names", one per line),
 // for readers on the other side of Wine to check.
+#include "systemfiles_win.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +67,38 @@ private slots:
         m_output = qEnvironmentVariable("PARCELWICK_ZIP_OUTPUT");
         QVERIFY2(!m_output.isEmpty(), "PARCELWICK_ZIP_OUTPUT names the folder for the archives");
         QVERIFY(QFileInfo::exists(zipProgram()));
+    }
+
+    // The names the wide file calls get. UNC shares cannot be reached under Wine; their
+    // names are made all the same.
+    void extendedPaths_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("extended");
+
+        QTest::newRow("drive letter") << "C:\\Daten\\a.txt"
+                                      << "\\\\?\\C:\\Daten\\a.txt";
+        QTest::newRow("forward slashes, trailing separator") << "C:/Daten/Ordner/"
+                                                             << "\\\\?\\C:\\Daten\\Ordner";
+        QTest::newRow("dots resolved") << "C:\\Daten\\.\\x\\..\\a.txt"
+                                       << "\\\\?\\C:\\Daten\\a.txt";
+        QTest::newRow("drive root") << "D:\\"
+                                    << "\\\\?\\D:\\";
+        QTest::newRow("UNC path") << "\\\\server\\share\\Ordner\\b.txt"
+                                  << "\\\\?\\UNC\\server\\share\\Ordner\\b.txt";
+        QTest::newRow("UNC share root") << "\\\\server\\share\\"
+                                        << "\\\\?\\UNC\\server\\share";
+        QTest::newRow("already extended") << "\\\\?\\C:\\x"
+                                          << "\\\\?\\C:\\x";
+    }
+
+    void extendedPaths()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, extended);
+        const std::wstring result =
+            ziptool::windows::extendedPath(std::filesystem::path(given.toStdWString()));
+        QCOMPARE(QString::fromStdWString(result), extended);
     }
 
     void archives_data()
