@@ -70,6 +70,22 @@ done
 run "$build/tests/windows/tst_windowsplatform.exe"
 wine "$build/app/parcelwick.exe" --version | grep -q "^parcelwick " || { echo "FAILED: parcelwick.exe --version"; failed=1; }
 
+# ---- zip.exe on Windows paths --------------------------------------------------------
+# The test program makes archives under Wine; unzip, 7-Zip and Python's zipfile read
+# them back here.
+zip_output=$WINEPREFIX/zip-archives
+mkdir -p "$zip_output"
+export PARCELWICK_ZIP_OUTPUT="Z:${zip_output//\//\\}"
+run "$build/tests/windows/tst_zipwindows.exe"
+x86_64-w64-mingw32-objdump -p "$build/app/zip.exe" | grep -q 'DLL Name: .*zlib\|DLL Name: lib' &&
+    { echo "FAILED: zip.exe needs a DLL beside it"; failed=1; }
+for archive in "$zip_output"/*.zip; do
+    unzip -tq "$archive" >/dev/null || { echo "FAILED: unzip -t $archive"; failed=1; }
+    7zz t "$archive" >/dev/null || { echo "FAILED: 7zz t $archive"; failed=1; }
+done
+python3 "$source_dir/tests/windows/check_archives.py" "$zip_output" || failed=1
+# ---- end of zip.exe on Windows paths -------------------------------------------------
+
 # The installer, silently: installs, the installed program starts, and uninstalling
 # removes every file and entry it made but keeps the user's settings.
 cmake --build --preset windows --target installer >/dev/null
