@@ -146,7 +146,8 @@ void TestWindowsPlatform::secondStartHandsItsFilesOver()
     second.start(appFolder() + QStringLiteral("/parcelwick.exe"), {QDir::toNativeSeparators(file)});
     QVERIFY(second.waitForStarted(30000));
     QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
-    QVERIFY(second.waitForFinished(30000));
+    // It may well have ended already, which waitForFinished counts as a failure.
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 0);
     const auto urls = opened.first().first().value<QList<QUrl>>();
     QCOMPARE(urls.size(), 1);
@@ -164,7 +165,8 @@ void TestWindowsPlatform::secondStartWithoutFilesWakesTheWindow()
     second.start(appFolder() + QStringLiteral("/parcelwick.exe"), {});
     QVERIFY(second.waitForStarted(30000));
     QTRY_COMPARE_WITH_TIMEOUT(woken.size(), 1, 60000);
-    QVERIFY(second.waitForFinished(30000));
+    // It may well have ended already, which waitForFinished counts as a failure.
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(opened.size(), 0);
 }
