@@ -3,42 +3,16 @@
 #include "failure.h"
 #include "systemnames.h"
 
-#include <cerrno>
-#include <cstring>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Main {
 
 QString separator()
 {
     return QString(QDir::separator());
-}
-
-bool FileIsPresent(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    struct stat info
-    {
-    };
-    return ::stat(SystemNames::encode(path).constData(), &info) == 0;
-}
-
-bool IsFolder(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    struct stat info
-    {
-    };
-    if (::stat(SystemNames::encode(path).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode);
 }
 
 namespace {
@@ -81,26 +55,6 @@ QString FileNamePart(const QString& path)
 {
     const qsizetype last = path.lastIndexOf(QDir::separator());
     return last < 0 ? path : path.mid(last + 1);
-}
-
-void ForceDeleteFile(const QString& path)
-{
-    // Read-only files go too: on POSIX a file's own mode never stops its removal,
-    // so only a real error (missing file, folder that denies writing) remains.
-    const QByteArray name = SystemNames::encode(path);
-    struct stat info
-    {
-    };
-    if (::lstat(name.constData(), &info) != 0)
-        throw Failure(QStringLiteral("File not found"), Failure::FileNotFound);
-    if (S_ISDIR(info.st_mode))
-        throw Failure(QStringLiteral("File not found"), Failure::FileNotFound);
-    if (::unlink(name.constData()) != 0) {
-        const int error = errno;
-        if (error == EACCES || error == EPERM || error == EROFS)
-            throw Failure(QStringLiteral("Permission denied"), Failure::PermissionDenied);
-        throw Failure(QString::fromLocal8Bit(std::strerror(error)));
-    }
 }
 
 void DeleteFileQuietly(const QString& path)

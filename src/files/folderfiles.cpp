@@ -10,10 +10,10 @@
 
 std::optional<QString> NameText(QByteArrayView systemName)
 {
-    QString text = QString::fromLocal8Bit(systemName);
+    QString text = FolderEntries::decodeName(systemName);
     // Bytes that are not valid in the system's encoding decode to the replacement
     // character; only then can the round trip differ.
-    if (text.contains(QChar::ReplacementCharacter) && QFile::encodeName(text) != systemName)
+    if (text.contains(QChar::ReplacementCharacter) && FolderEntries::encodeName(text) != systemName)
         return std::nullopt;
     return text;
 }
@@ -82,7 +82,7 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, LeftO
         if (name && MatchesPattern(*name, pattern) && entries->isRegularFile())
             names << *name;
         else if (!name && leftOut &&
-                 MatchesPattern(QString::fromLocal8Bit(entries->name()), pattern) &&
+                 MatchesPattern(FolderEntries::decodeName(entries->name()), pattern) &&
                  entries->isRegularFile())
             leftOut->file(searched, entries->name());
     }

@@ -22,7 +22,7 @@ constexpr int HiddenSystemFolderLink = HiddenSystemFolder | FileAttributes::Repa
 
 bool withinPathLimit(const QString& path)
 {
-    return QFile::encodeName(path).size() < FolderEntries::MaxPathBytes;
+    return FolderEntries::encodeName(path).size() < FolderEntries::MaxPathBytes;
 }
 } // namespace
 

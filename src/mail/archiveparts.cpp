@@ -2,6 +2,7 @@
 
 #include "fileroutines.h"
 #include "runandwait.h"
+#include "systemnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,8 @@ ArchiveParts ArchiveParts::fromRun(const ProgramRun& run, const QString& archive
     ArchiveParts parts;
     const QString folder = QFileInfo(archivePath).absolutePath();
     for (const QByteArray& line : run.standardOutput.split('\n')) {
-        const QString path = QFile::decodeName(line.endsWith('\r') ? line.chopped(1) : line);
+        // The archiver writes UTF-8 on every system, whatever the code page.
+        const QString path = SystemNames::decode(line.endsWith('\r') ? line.chopped(1) : line);
         // Only archives beside the whole one are taken: nothing else is ever deleted.
         if (!path.isEmpty() && QFileInfo(path).absolutePath() == folder &&
             QFileInfo(path).isFile() && !parts.m_paths.contains(path))

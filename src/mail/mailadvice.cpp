@@ -14,7 +14,10 @@ QString outlookAdvice()
 {
     return QStringList{
         QStringLiteral("Error 6631. A normal instance of Outlook could not be created."),
-        QStringLiteral("1. Please make sure Outlook is installed on this computer."),
+        // The new Outlook for Windows has no automation object, so the classic one is named.
+        QStringLiteral("1. Please make sure Outlook is installed on this computer. The new "
+                       "Outlook for Windows cannot be driven by other programs: the classic "
+                       "Outlook is needed."),
         QStringLiteral("2. Please make sure that you have properly configured Outlook such "
                        "that the 'Getting Started' wizard does not show."),
         QStringLiteral("3. Please open Outlook normally and make sure a clean inbox opens "

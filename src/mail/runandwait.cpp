@@ -3,6 +3,7 @@
 #include "childprocess.h"
 #include "failure.h"
 #include "progressbar.h"
+#include "systemnames.h"
 
 #include <cerrno>
 #include <cmath>
@@ -54,8 +55,9 @@ QString systemReason(const QString& errorString)
 
 QString lastLine(const QByteArray& output)
 {
+    // UTF-8, as the archiver writes it on every system.
     const QStringList lines =
-        QString::fromLocal8Bit(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        SystemNames::decode(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         const QString trimmed = line->trimmed();
         if (!trimmed.isEmpty())

@@ -2,15 +2,13 @@
 
 #include "appfolder.h"
 #include "failure.h"
+#include "newfolder.h"
 #include "privatefiles.h"
 
-#include <cerrno>
-#include <cstring>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <sys/stat.h>
 
 namespace {
 constexpr int Attempts = 1000;
@@ -27,10 +25,9 @@ QString makeHeldFolder(const QString& place, OwnerLock* lock, QString* reason)
                                    .arg(++runsInThisProcess);
         // A folder of that name is left from an ended process with the same id; and a
         // start that clears ended runs may take a new folder before its lock is taken.
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
-            if (errno == EEXIST)
+        if (!NewFolder::make(folder, reason)) {
+            if (reason->isEmpty())
                 continue;
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
             return QString();
         }
         *lock = OwnerLock::take(folder);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <climits>
+#include "folderlimits.h"
+
 #include <compare>
 #include <QByteArrayView>
 #include <QString>
@@ -19,8 +20,8 @@ class FolderEntries
 {
 public:
     // The platform's own limits, in bytes of the system's encoding, terminator included.
-    static constexpr int MaxPathBytes = PATH_MAX;
-    static constexpr int MaxNameBytes = NAME_MAX;
+    static constexpr int MaxPathBytes = FolderLimits::PathBytes;
+    static constexpr int MaxNameBytes = FolderLimits::NameBytes;
 
     // Opens the folder, links followed. Throws Failure 70 when the system refuses,
     // 76 when the path does not exist or is not a folder.
@@ -30,6 +31,12 @@ public:
     FolderEntries& operator=(const FolderEntries&) = delete;
 
     FolderIdentity identity() const;
+
+    // The encoding of the names the entries give (the system's own on Unix, UTF-8 on
+    // Windows, whose wide names have no 8-bit form of their own): a name as text, and
+    // text as such a name.
+    static QString decodeName(QByteArrayView name);
+    static QByteArray encodeName(const QString& name);
 
     // Moves to the next entry; false after the last. Throws Failure when reading fails.
     bool next();

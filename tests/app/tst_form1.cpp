@@ -191,8 +191,9 @@ void Form1Test::hoverRule()
     if (auto* list = qobject_cast<ListView*>(target))
         target = list->viewport();
     form.setMousePointer(before);
+    // Where the pointer really moves (Windows), the window hears of it a moment later.
     QTest::mouseMove(target, QPoint(3, 3));
-    QCOMPARE(form.mousePointer(), after);
+    QTRY_COMPARE(form.mousePointer(), after);
     if (after == 99)
         QCOMPARE(form.cursor().shape(), Qt::BitmapCursor);
     if (after == 11)
@@ -208,7 +209,7 @@ void Form1Test::hoverWithoutHandCursor()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::mouseMove(form.pushButton(4), QPoint(5, 5));
-    QCOMPARE(form.mousePointer(), 99);
+    QTRY_COMPARE(form.mousePointer(), 99);
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 }
 

@@ -23,7 +23,8 @@ const QString Sep = QStringLiteral("|MySeparator|");
 
 QString unsavedNotice(const QString& file, const QString& reason)
 {
-    return "Parcelwick cannot save its settings in " + file + " (" + reason +
+    return "Parcelwick cannot save its settings in " + QDir::toNativeSeparators(file) + " (" +
+           reason +
            "). What you type stays in the window while it is open, but the next start will "
            "not have it.";
 }
@@ -202,11 +203,11 @@ void SavedValuesTest::damagedSettingsAreResetOnce()
     t.reopenSettings();
     const QString copy = t.store->damagedCopy();
     QVERIFY(!copy.isEmpty());
-    t.dialogs.expectMessage("The settings file " + t.settingsFile() +
+    t.dialogs.expectMessage("The settings file " + QDir::toNativeSeparators(t.settingsFile()) +
                             " could not be read in full, so the settings that could not be "
                             "read have been reset.\r\r"
                             "The damaged file has been kept as " +
-                            copy);
+                            QDir::toNativeSeparators(copy));
     {
         // One message at start-up, and no false failure while typing or closing.
         Window w(t);

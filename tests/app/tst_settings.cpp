@@ -1,6 +1,7 @@
 #include "failure.h"
 #include "settings.h"
 #include "settingsstore.h"
+#include "testplatform.h"
 #include "tst_app.h"
 
 #include <QDir>
@@ -146,6 +147,8 @@ void SettingsTest::newFileIsTheOwnersAlone()
 {
     // The file holds the recipients, subject and body; the usual umask would let every
     // local user read it.
+    if (!TestPlatform::hasOwnerModes())
+        QSKIP("This system keeps other users out through the profile's access list.");
     const mode_t oldMask = ::umask(022);
     QTemporaryDir dir;
     const QString file = dir.filePath("config/Quorvane/Quorvane.conf");
@@ -219,7 +222,9 @@ void SettingsTest::unreadableFileIsSetAside()
             QVERIFY2(QFileInfo(copy).fileName().startsWith("Quorvane.damaged-"), qPrintable(copy));
             QVERIFY(copy.endsWith(".conf"));
             QCOMPARE(readFile(copy), contents);
-            QVERIFY2(notice.contains(file) && notice.contains(copy) && notice.contains("reset"),
+            QVERIFY2(notice.contains(QDir::toNativeSeparators(file)) &&
+                         notice.contains(QDir::toNativeSeparators(copy)) &&
+                         notice.contains("reset"),
                      qPrintable(notice));
         } else {
             QCOMPARE(copy, QString());

@@ -160,7 +160,9 @@ void MailTextsTest::windowsWordingStaysClassic()
     QCOMPARE(MailAdvice::startupAdvice(&mail, MailAdvice::Wording::Outlook),
              QStringLiteral(
                  "Error 6631. A normal instance of Outlook could not be created.\r\n\r\n"
-                 "1. Please make sure Outlook is installed on this computer.\r\n\r\n"
+                 "1. Please make sure Outlook is installed on this computer. The new Outlook "
+                 "for Windows cannot be driven by other programs: the classic Outlook is "
+                 "needed.\r\n\r\n"
                  "2. Please make sure that you have properly configured Outlook such that the "
                  "'Getting Started' wizard does not show.\r\n\r\n"
                  "3. Please open Outlook normally and make sure a clean inbox opens immediately "

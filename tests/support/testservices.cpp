@@ -68,7 +68,7 @@ TestServices::TestServices(AppFolderContents contents)
     mail = std::make_unique<MailProgram>(
         [this](const QString& key, const QString& fallback) {
             const QString testDefault = key == MailProgram::ClientKey ? QStringLiteral("drafts")
-                                        : key == MailProgram::DraftsFolderKey ? draftsFolder()
+                                        : key == QLatin1String("DraftsFolder") ? draftsFolder()
                                                                               : fallback;
             return settings->readSection(MailProgram::Section, key, testDefault);
         },

@@ -1,7 +1,7 @@
 #include "archiveparts.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "pathtext.h"
+#include "systemfiles.h"
 
 namespace ziptool {
 
@@ -131,11 +131,12 @@ std::vector<fs::path> ArchiveParts::partNames(size_t count) const
     if (count == 1)
         return {m_archive};
     std::vector<fs::path> names;
-    const std::string stem = m_archive.stem().native();
-    const std::string extension = m_archive.extension().native();
+    const std::string stem = utf8Of(m_archive.stem());
+    const std::string extension = utf8Of(m_archive.extension());
     for (size_t k = 1; k <= count; ++k)
-        names.push_back(m_archive.parent_path() / (stem + " (part " + std::to_string(k) + " of " +
-                                                   std::to_string(count) + ")" + extension));
+        names.push_back(m_archive.parent_path() /
+                        pathOf(stem + " (part " + std::to_string(k) + " of " +
+                               std::to_string(count) + ")" + extension));
     return names;
 }
 
@@ -146,11 +147,8 @@ std::vector<fs::path> ArchiveParts::commit()
     m_candidate.reset();
     const std::vector<fs::path> names = partNames(m_finished.size());
     publishArchives(m_finished, names);
-    struct stat older
-    {
-    };
-    if (names.size() > 1 && ::lstat(m_archive.c_str(), &older) == 0 && !S_ISDIR(older.st_mode))
-        ::unlink(m_archive.c_str());
+    if (names.size() > 1)
+        systemfiles::removeFileIfPresent(m_archive);
     return names;
 }
 

@@ -164,8 +164,10 @@ void ArchiveWriter::beginFile(const std::string& name, const FileFacts& facts, b
 {
     zip_fileinfo info{};
     info.dosDate = dosDateTime(facts.modified);
-    const bool folder = S_ISDIR(facts.mode);
-    const bool readOnly = (facts.mode & S_IWUSR) == 0;
+    // The mode is in the Unix form on every system, as the archive stores it.
+    constexpr uint32_t TypeBits = 0170000, FolderType = 0040000, OwnerWrite = 0200;
+    const bool folder = (facts.mode & TypeBits) == FolderType;
+    const bool readOnly = (facts.mode & OwnerWrite) == 0;
     info.external_fa = uLong(facts.mode & 0xFFFF) << 16 | (folder ? MsDosFolderAttribute : 0) |
                        (readOnly ? 0x01 : 0);
     const std::string extra = extendedTimestamp(facts.modified);

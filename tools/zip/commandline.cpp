@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "pathtext.h"
 #include "zipfailure.h"
 
 #include <charconv>
@@ -39,7 +40,7 @@ uint64_t byteCount(const std::string& value)
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), bytes);
     if (value.empty() || error != std::errc() || end != value.data() + value.size() || bytes == 0)
         throw badArguments("--max-size needs a whole number of bytes above 0, not " +
-                           ziptool::quoted(value));
+                           quotedText(value));
     return bytes;
 }
 
@@ -73,7 +74,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         } else if (auto size = optionValue("--max-size", arguments, at)) {
             line.maxSize = byteCount(*size);
         } else {
-            throw badArguments("unknown option " + ziptool::quoted(argument));
+            throw badArguments("unknown option " + quotedText(argument));
         }
     }
     if (line.action != CommandLine::Action::Archive)
@@ -82,8 +83,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         throw badArguments("no archive was named");
     if (operands.front().empty())
         throw badArguments("the archive name is empty");
-    line.archive = operands.front();
-    line.inputs.assign(operands.begin() + 1, operands.end());
+    line.archive = pathOf(operands.front());
+    for (auto operand = operands.begin() + 1; operand != operands.end(); ++operand)
+        line.inputs.push_back(pathOf(*operand));
     if (line.inputs.empty() && !line.nameList)
         throw nothingToDo(line.archive);
     return line;

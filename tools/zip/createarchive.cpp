@@ -46,7 +46,8 @@ void writeEntries(Pipeline& pipeline, ArchiveParts& parts, size_t pieceSize)
             parts.write(piece->output.get(), piece->outputSize);
         else
             parts.write(piece->input.get(), piece->inputSize);
-        crc = static_cast<uint32_t>(crc32_combine64(crc, piece->crc, piece->inputSize));
+        // A piece is a few megabytes: its length fits zlib's offset type on every system.
+        crc = static_cast<uint32_t>(crc32_combine(crc, piece->crc, z_off_t(piece->inputSize)));
         size += piece->inputSize;
         if (piece->last)
             parts.endFile(size, crc);

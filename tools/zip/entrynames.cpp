@@ -1,5 +1,7 @@
 #include "entrynames.h"
 
+#include "pathtext.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -105,21 +107,19 @@ void windowsSafe(std::string& component)
 
 std::string argumentName(const fs::path& argument)
 {
-    std::string text = argument.native();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    const fs::path trimmed(text);
-    const std::string last = trimmed.filename().native();
+    fs::path trimmed = argument;
+    while (!trimmed.has_filename() && trimmed.has_relative_path())
+        trimmed = trimmed.parent_path();
+    const std::string last = utf8Of(trimmed.filename());
     if (!last.empty() && last != "." && last != "..")
         return last;
     std::error_code error;
     fs::path resolved = fs::canonical(trimmed, error);
     if (error)
         resolved = fs::absolute(trimmed, error).lexically_normal();
-    std::string name = resolved.native();
-    while (name.size() > 1 && name.back() == '/')
-        name.pop_back();
-    return fs::path(name).filename().native();
+    while (!resolved.has_filename() && resolved.has_relative_path())
+        resolved = resolved.parent_path();
+    return utf8Of(resolved.filename());
 }
 
 std::string storedComponent(const std::string& component)

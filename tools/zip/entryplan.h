@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+struct stat;
 
 namespace ziptool {
 

@@ -2,7 +2,9 @@
 #include "commandline.h"
 #include "createarchive.h"
 #include "namelist.h"
+#include "pathtext.h"
 #include "pendingarchive.h"
+#include "systemfiles.h"
 #include "zipfailure.h"
 
 #include <cstdio>
@@ -22,7 +24,7 @@ int archive(CommandLine& line)
     const auto written = createArchive(line.archive, line.inputs, defaultSettings(), line.maxSize);
     if (line.maxSize)
         for (const auto& path : written)
-            std::cout << path.native() << '\n';
+            std::cout << utf8Of(path) << '\n';
     std::cout.flush();
     return 0;
 }
@@ -33,7 +35,7 @@ int main(int argc, char** argv)
 {
     try {
         installSignalCleanup();
-        CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        CommandLine line = parseCommandLine(systemfiles::programArguments(argc, argv));
         switch (line.action) {
         case CommandLine::Action::Help:
             std::cout << usageText();

@@ -1,11 +1,10 @@
 #include "partfile.h"
 
+#include "systemfiles.h"
 #include "zipfailure.h"
 
 #include <cerrno>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace ziptool {
@@ -77,14 +76,13 @@ void PartFile::copyLastFile(PartFile& other)
     for (uint64_t done = 0; done < file.dataSize;) {
         const size_t wanted =
             static_cast<size_t>(std::min<uint64_t>(buffer.size(), file.dataSize - done));
-        const ssize_t got = ::pread(::fileno(source), buffer.data(), wanted,
-                                    static_cast<off_t>(file.dataStart + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            throw writeFailure(m_archive, got < 0 ? errno : EIO);
-        write(buffer.data(), static_cast<size_t>(got));
-        done += static_cast<uint64_t>(got);
+        size_t got = 0;
+        if (!systemfiles::readAt(source, file.dataStart + done, buffer.data(), wanted, got))
+            throw writeFailure(m_archive, systemfiles::lastErrorText());
+        if (got == 0)
+            throw writeFailure(m_archive, EIO);
+        write(buffer.data(), got);
+        done += got;
     }
     endFile(file.size, file.crc);
 }
@@ -104,13 +102,11 @@ std::unique_ptr<PendingArchive> PartFile::finish(bool check)
     m_writer->finish();
     m_writer.reset();
     if (check) {
-        struct stat status
-        {
-        };
-        if (::fstat(::fileno(m_pending->stream()), &status) != 0)
-            throw writeFailure(m_archive, errno);
-        if (static_cast<uint64_t>(status.st_size) != m_counts.total())
-            throw std::logic_error("an archive of the set has " + std::to_string(status.st_size) +
+        const int64_t size = systemfiles::sizeOf(m_pending->stream());
+        if (size < 0)
+            throw writeFailure(m_archive, systemfiles::lastErrorText());
+        if (static_cast<uint64_t>(size) != m_counts.total())
+            throw std::logic_error("an archive of the set has " + std::to_string(size) +
                                    " bytes, not the " + std::to_string(m_counts.total()) +
                                    " counted for it");
     }

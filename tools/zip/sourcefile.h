@@ -33,7 +33,7 @@ private:
     size_t readFully(uint8_t* into, size_t size, int64_t offset);
 
     std::filesystem::path m_path;
-    int m_fd;
+    std::intptr_t m_handle; // the system's own kind of handle
     FileFacts m_facts;
 };
 

@@ -1,5 +1,7 @@
 #include "zipfailure.h"
 
+#include "pathtext.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,8 +9,13 @@ namespace ziptool {
 
 std::string quoted(const std::filesystem::path& path)
 {
+    return quotedText(utf8Of(path));
+}
+
+std::string quotedText(const std::string& text)
+{
     std::string out = "\"";
-    for (const unsigned char c : path.native()) {
+    for (const unsigned char c : text) {
         if (c == '\n') {
             out += "\\n";
         } else if (c < 0x20 || c == 0x7f) {
@@ -34,8 +41,12 @@ ZipFailure readFailure(const std::filesystem::path& path, const std::string& rea
 
 ZipFailure writeFailure(const std::filesystem::path& archive, int errorNumber)
 {
-    return ZipFailure(ExitCode::WriteFailed,
-                      "cannot write " + quoted(archive) + ": " + std::strerror(errorNumber));
+    return writeFailure(archive, std::strerror(errorNumber));
+}
+
+ZipFailure writeFailure(const std::filesystem::path& archive, const std::string& reason)
+{
+    return ZipFailure(ExitCode::WriteFailed, "cannot write " + quoted(archive) + ": " + reason);
 }
 
 } // namespace ziptool

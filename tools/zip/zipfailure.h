@@ -35,11 +35,14 @@ private:
 
 // The path in double quotes, with control characters escaped so the message stays one line.
 std::string quoted(const std::filesystem::path& path);
+// The same for a name held as text.
+std::string quotedText(const std::string& text);
 
 // cannot read "PATH": REASON (the system's text for errorNumber).
 ZipFailure readFailure(const std::filesystem::path& path, int errorNumber);
 ZipFailure readFailure(const std::filesystem::path& path, const std::string& reason);
 // cannot write "ARCHIVE": REASON
 ZipFailure writeFailure(const std::filesystem::path& archive, int errorNumber);
+ZipFailure writeFailure(const std::filesystem::path& archive, const std::string& reason);
 
 } // namespace ziptool

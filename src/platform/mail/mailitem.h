@@ -25,8 +25,9 @@ public:
     // Attach by value: the component keeps its own copy of the file.
     static constexpr int ByValue = 1;
 
+    virtual ~MailAttachments() = default;
     // Throws Failure when the type is not ByValue or the file cannot be opened.
-    void Add(const QString& source, int type);
+    virtual void Add(const QString& source, int type);
     const std::vector<Attachment>& files() const { return m_files; }
 
 private:

@@ -1,5 +1,4 @@
 #include "folderentries.h"
-
 #include "systemerror.h"
 
 #include <cerrno>
@@ -92,4 +91,14 @@ bool FolderEntries::isRegularFile() const
     if (type == DT_REG)
         return true;
     return (type == DT_LNK || type == DT_UNKNOWN) && resolvedType() == S_IFREG;
+}
+
+QString FolderEntries::decodeName(QByteArrayView name)
+{
+    return QString::fromLocal8Bit(name);
+}
+
+QByteArray FolderEntries::encodeName(const QString& name)
+{
+    return QFile::encodeName(name);
 }

@@ -1,5 +1,4 @@
 #include "sourcefile.h"
-
 #include "zipfailure.h"
 
 #include <cerrno>
@@ -10,6 +9,11 @@
 
 namespace ziptool {
 namespace {
+int descriptor(std::intptr_t handle)
+{
+    return static_cast<int>(handle);
+}
+
 // Files of /proc and /sys give a size that says nothing of what reading them yields.
 bool isMadeWhenRead(int fd)
 {
@@ -24,34 +28,34 @@ bool isMadeWhenRead(int fd)
 } // namespace
 
 SourceFile::SourceFile(const std::filesystem::path& path)
-    : m_path(path), m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
+    : m_path(path), m_handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
 {
-    if (m_fd < 0)
+    if (m_handle < 0)
         throw readFailure(path, errno);
     struct stat status
     {
     };
-    if (::fstat(m_fd, &status) != 0) {
+    if (::fstat(descriptor(m_handle), &status) != 0) {
         const int error = errno;
-        ::close(m_fd);
+        ::close(descriptor(m_handle));
         throw readFailure(path, error);
     }
     if (!S_ISREG(status.st_mode)) {
-        ::close(m_fd);
+        ::close(descriptor(m_handle));
         throw readFailure(path, "it is not a regular file");
     }
-    if (isMadeWhenRead(m_fd)) {
-        ::close(m_fd);
+    if (isMadeWhenRead(descriptor(m_handle))) {
+        ::close(descriptor(m_handle));
         throw readFailure(path, "it is not a stored file: the system makes its content as it "
                                 "is read (/proc, /sys)");
     }
     m_facts = FileFacts::of(status);
-    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(descriptor(m_handle), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 SourceFile::~SourceFile()
 {
-    ::close(m_fd);
+    ::close(descriptor(m_handle));
 }
 
 size_t SourceFile::read(uint8_t* into, size_t size)
@@ -68,9 +72,9 @@ size_t SourceFile::readFully(uint8_t* into, size_t size, int64_t offset)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t got =
-            offset < 0 ? ::read(m_fd, into + done, size - done)
-                       : ::pread(m_fd, into + done, size - done, off_t(offset) + off_t(done));
+        const ssize_t got = offset < 0 ? ::read(descriptor(m_handle), into + done, size - done)
+                                       : ::pread(descriptor(m_handle), into + done, size - done,
+                                                 off_t(offset) + off_t(done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

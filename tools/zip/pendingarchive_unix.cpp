@@ -1,5 +1,5 @@
 #include "pendingarchive.h"
-
+#include "pendingnames.h"
 #include "zipfailure.h"
 
 #include <atomic>
@@ -16,6 +16,7 @@
 namespace ziptool {
 
 namespace fs = std::filesystem;
+using namespace pendingnames;
 
 // A temporary file's path for the signal handler, which may only make plain calls. Slots
 // are only ever added (by the thread that writes the archives), never freed: a run has
@@ -30,7 +31,6 @@ struct CleanupSlot
 namespace {
 
 constexpr size_t StreamBufferSize = 1 << 20;
-constexpr const char* Suffix = ".part";
 constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 std::atomic<CleanupSlot*> g_slots{nullptr};
@@ -61,17 +61,6 @@ sigset_t terminationSignals()
     return signals;
 }
 
-fs::path folderOf(const fs::path& archive)
-{
-    return archive.has_parent_path() ? archive.parent_path() : fs::path(".");
-}
-
-// ".ARCHIVE." with the archive's name shortened so that the whole name stays within limits.
-std::string prefixFor(const fs::path& archive)
-{
-    return "." + archive.filename().native().substr(0, 200) + ".";
-}
-
 bool isStale(const fs::path& path, pid_t owner)
 {
     if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
@@ -84,33 +73,14 @@ bool isStale(const fs::path& path, pid_t owner)
     return unlocked;
 }
 
-// The process id in "<pid>" or "<pid>-<serial>", or 0 when the text is neither.
-pid_t ownerIn(const std::string& text)
-{
-    const size_t dash = text.find('-');
-    const std::string pid = text.substr(0, dash);
-    const std::string serial = dash == std::string::npos ? "0" : text.substr(dash + 1);
-    const auto digits = [](const std::string& s) {
-        return !s.empty() && s.size() <= 9 &&
-               s.find_first_not_of("0123456789") == std::string::npos;
-    };
-    return digits(pid) && digits(serial) ? static_cast<pid_t>(std::stol(pid)) : 0;
-}
-
 void removeStaleTemporaries(const fs::path& archive)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folderOf(archive).c_str()), ::closedir);
     if (!listing)
         return; // creating our own file reports the problem
-    const std::string prefix = prefixFor(archive);
-    const size_t suffixLength = std::strlen(Suffix);
     while (const dirent* child = ::readdir(listing.get())) {
         const std::string name = child->d_name;
-        if (name.size() <= prefix.size() + suffixLength || name.compare(0, prefix.size(), prefix) ||
-            name.compare(name.size() - suffixLength, suffixLength, Suffix))
-            continue;
-        const pid_t owner =
-            ownerIn(name.substr(prefix.size(), name.size() - prefix.size() - suffixLength));
+        const auto owner = static_cast<pid_t>(ownerOf(archive, name));
         const fs::path path = folderOf(archive) / name;
         if (owner > 0 && isStale(path, owner))
             ::unlink(path.c_str());
@@ -119,8 +89,7 @@ void removeStaleTemporaries(const fs::path& archive)
 
 ZipFailure createFailure(const fs::path& archive, int errorNumber)
 {
-    return ZipFailure(ExitCode::CreateFailed,
-                      "cannot create " + quoted(archive) + ": " + std::strerror(errorNumber));
+    return pendingnames::createFailure(archive, std::strerror(errorNumber));
 }
 
 void syncFolder(const fs::path& folder)
@@ -157,9 +126,7 @@ PendingArchive::PendingArchive(const fs::path& archive, unsigned serial) : m_arc
         throw createFailure(archive, EISDIR);
     if (serial == 0)
         removeStaleTemporaries(archive);
-    const std::string owner =
-        std::to_string(::getpid()) + (serial == 0 ? "" : "-" + std::to_string(serial));
-    m_temporary = folderOf(archive) / (prefixFor(archive) + owner + Suffix);
+    m_temporary = temporaryFor(archive, static_cast<uint64_t>(::getpid()), serial);
     if (m_temporary.native().size() >= PATH_MAX)
         throw createFailure(archive, ENAMETOOLONG);
 

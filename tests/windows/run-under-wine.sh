@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Builds Parcelwick for Windows (preset windows) and runs its test programs under Wine,
+# in a throwaway prefix, without a display.
+set -euo pipefail
+source_dir=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
+cd "$source_dir"
+
+if [ ! -f /opt/qt6-mingw64/lib/cmake/Qt6/Qt6Config.cmake ]; then
+    if [ -f ../shared/windows-sdk/sdk-mingw64.tar.xz ] || [ "${PARCELWICK_BUILD_WINDOWS_SDK:-0}" = 1 ]; then
+        ./scripts/windows-sdk.sh
+    else
+        echo "SKIP: no Windows SDK in /opt/qt6-mingw64 (PARCELWICK_BUILD_WINDOWS_SDK=1 builds it)"
+        exit 77
+    fi
+fi
+for tool in wine x86_64-w64-mingw32-g++-posix; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+build=$source_dir/build/windows
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d /tmp/parcelwick-wine.XXXXXX)
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" QT_QPA_PLATFORM=offscreen
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+wine wineboot -i >/dev/null 2>&1
+
+# Every DLL the test programs need, found through the path.
+qt_bin=/opt/qt6-mingw64/bin
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+export WINEPATH="Z:${qt_bin//\//\\};Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib;Z:${build//\//\\}\\app"
+export QT_PLUGIN_PATH="Z:${build//\//\\}\\app"
+
+# The stand-in automation object under Outlook's name.
+clsid='{B16DA4B1-AF19-49AD-9A92-7F2ACFB6658D}'
+standin="Z:${build//\//\\}\\tests\\windows\\outlookstandin.dll"
+wine reg add 'HKLM\Software\Classes\Outlook.Application\CLSID' /ve /d "$clsid" /f >/dev/null
+wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid" /ve /d 'Outlook stand-in' /f >/dev/null
+wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$standin" /f >/dev/null
+wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d Apartment /f >/dev/null
+
+failed=0
+# QtTest under Wine writes its log to a file; it is shown whatever the outcome.
+run() {
+    local log=$WINEPREFIX/test-log.txt
+    echo "== $1 ${PARCELWICK_TEST_CLASSES:-}"
+    rm -f "$log"
+    if ! wine "$@" -o "Z:${log//\//\\},txt"; then
+        failed=1
+    fi
+    cat "$log" 2>/dev/null || { echo "FAILED: $1 wrote no log"; failed=1; }
+}
+run "$build/tests/windows/tst_outlook.exe"
+
+# The test programs of what every system shares, one class at a time (each class
+# writes the log anew), and the Windows platform layer itself.
+export PARCELWICK_APP_DIR="Z:${build//\//\\}\\app" PARCELWICK_SOURCE_DIR="Z:${source_dir//\//\\}"
+for program in recipients app; do
+    classes=$(grep -o 'runTests<[^>]*>' "tests/$program/main.cpp" | sed 's/runTests<//; s/>//; s/,/ /g')
+    for class in $classes; do
+        PARCELWICK_TEST_CLASSES=$class run "$build/tests/$program/test_$program.exe"
+    done
+done
+run "$build/tests/windows/tst_windowsplatform.exe"
+wine "$build/app/parcelwick.exe" --version | grep -q "^parcelwick " || { echo "FAILED: parcelwick.exe --version"; failed=1; }
+
+# ---- zip.exe on Windows paths --------------------------------------------------------
+# The test program makes archives under Wine; unzip, 7-Zip and Python's zipfile read
+# them back here.
+zip_output=$WINEPREFIX/zip-archives
+mkdir -p "$zip_output"
+export PARCELWICK_ZIP_OUTPUT="Z:${zip_output//\//\\}"
+run "$build/tests/windows/tst_zipwindows.exe"
+x86_64-w64-mingw32-objdump -p "$build/app/zip.exe" | grep -q 'DLL Name: .*zlib\|DLL Name: lib' &&
+    { echo "FAILED: zip.exe needs a DLL beside it"; failed=1; }
+for archive in "$zip_output"/*.zip; do
+    unzip -tq "$archive" >/dev/null || { echo "FAILED: unzip -t $archive"; failed=1; }
+    7zz t "$archive" >/dev/null || { echo "FAILED: 7zz t $archive"; failed=1; }
+done
+python3 "$source_dir/tests/windows/check_archives.py" "$zip_output" || failed=1
+# ---- end of zip.exe on Windows paths -------------------------------------------------
+
+# The installer, silently: installs, the installed program starts, and uninstalling
+# removes every file and entry it made but keeps the user's settings.
+cmake --build --preset windows --target installer >/dev/null
+installed="$WINEPREFIX/drive_c/Program Files/Parcelwick"
+sendto="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/SendTo/Parcelwick.lnk"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Parcelwick'
+settings_key='HKCU\Software\VB and VBA Program Settings\Quorvane\Parcelwick'
+check() { "$@" || { echo "FAILED: installer: $*"; failed=1; }; }
+wine "$build/Parcelwick-1.0.0-setup.exe" /S && wineserver -w
+check test -f "$installed/parcelwick.exe"
+check test -f "$sendto"
+check wine reg query "$uninstall_key" /v DisplayVersion
+wine "$installed/parcelwick.exe" --version | grep -q "^parcelwick " || { echo "FAILED: installed parcelwick.exe"; failed=1; }
+wine reg add "$settings_key" /v Subject /d kept /f >/dev/null
+wine "$installed/uninstall.exe" /S && wineserver -w
+check test ! -e "$installed"
+check test ! -e "$sendto"
+if wine reg query "$uninstall_key" >/dev/null 2>&1; then echo "FAILED: uninstall entry left"; failed=1; fi
+check wine reg query "$settings_key" /v Subject
+echo "installer: $(stat -c %s "$build/Parcelwick-1.0.0-setup.exe") bytes"
+exit $failed
