@@ -1,5 +1,6 @@
 #include "picturecopier.h"
 
+#include "heapretention.h"
 #include "picturedetails.h"
 
 #include <memory>
@@ -126,6 +127,7 @@ void PictureCopier::initialize()
         vips_cache_set_max(0);
         // Pictures are made on several threads at once, one thread each.
         vips_concurrency_set(1);
+        LimitHeapRetention();
         PictureDetails::initialize();
     });
 }
