@@ -34,7 +34,6 @@ QList<PictureOutcome> run(const PictureCopier& copier, const QList<PictureJob>& 
         while (const std::optional<qsizetype> i = queue.take()) {
             made[*i] = copier.copy(jobs.at(*i).source, jobs.at(*i).targetFolder);
             queue.finished(*i);
-
             ++done;
         }
         vips_thread_shutdown();
