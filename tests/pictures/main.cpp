@@ -3,5 +3,5 @@
 
 int main(int argc, char* argv[])
 {
-    return runTests<PictureCopyTest, PictureRunTest>(argc, argv);
+    return runTests<PictureQueueTest, PictureCopyTest, PictureRunTest>(argc, argv);
 }

@@ -2,11 +2,13 @@
 #include "picturefixture.h"
 #include "tst_pictures.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
@@ -56,6 +58,28 @@ void PictureCopyTest::hundredMegapixelsInBoundedMemory()
     QCOMPARE(readImage(outcome.packedPath).size(), QSize(1280, 1280));
     qInfo("peak memory rose by %ld MB for a 100-megapixel picture", risenMb);
     QVERIFY2(risenMb < 300, qPrintable(QString::number(risenMb)));
+}
+
+void PictureCopyTest::largeHeicsMadeOneAtATime()
+{
+    // Two HEICs of 12 megapixels at 12 bits: libheif holds each whole, about 180 MB,
+    // so two at once would pass the bound. Measured in a process of its own.
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.heic");
+    const QString second = dir.filePath("second.heic");
+    QVERIFY(run("vips", {"black", first + "[Q=50,bitdepth=12]", "3960", "3000", "--bands", "3"}));
+    QVERIFY(QFile::copy(first, second));
+    QProcess driver;
+    driver.start(QCoreApplication::applicationDirPath() + "/pictures_driver",
+                 {"1280", dir.filePath("out"), first, second});
+    QVERIFY(driver.waitForFinished(600000));
+    const QString line = QString::fromLatin1(driver.readAllStandardOutput()).trimmed();
+    QVERIFY2(driver.exitCode() == 0, qPrintable(line));
+    const qsizetype at = line.indexOf("peak_mb=");
+    QVERIFY2(at >= 0, qPrintable(line));
+    const int peakMb = line.mid(at + 8).toInt();
+    qInfo("peak memory %d MB for two large HEICs", peakMb);
+    QVERIFY2(peakMb < 300, qPrintable(line));
 }
 
 void PictureCopyTest::orientationTurnsThePixels_data()

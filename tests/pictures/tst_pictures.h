@@ -15,6 +15,18 @@ private slots:
     void detailsLeftOut();
     void kindsOfPicture_data();
     void kindsOfPicture();
+    void largeHeicsMadeOneAtATime();
+};
+
+// Pictures handed to the workers within a memory budget.
+class PictureQueueTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void handsOutWithinTheBudget_data();
+    void handsOutWithinTheBudget();
+    void workerWaitsForBytes_data();
+    void workerWaitsForBytes();
 };
 
 // Whole runs through the window: the box, the setting, the archive and the size check.

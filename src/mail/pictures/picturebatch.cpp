@@ -1,5 +1,7 @@
 #include "picturebatch.h"
 
+#include "picturequeue.h"
+
 #include <atomic>
 #include <QFileInfo>
 #include <QThread>
@@ -8,6 +10,11 @@
 #include <vips/vips.h>
 
 namespace PictureBatch {
+namespace {
+// Pictures decoded whole (HEIC above all) run two at a time only while their pixels
+// together stay within this; the process's own needs come on top.
+constexpr qint64 HeldBytesBudget = qint64(240) << 20;
+} // namespace
 
 QList<PictureOutcome> run(const PictureCopier& copier, const QList<PictureJob>& jobs,
                           const std::function<void(int done)>& progress,
@@ -20,12 +27,13 @@ QList<PictureOutcome> run(const PictureCopier& copier, const QList<PictureJob>& 
         const qint64 bytes = QFileInfo(jobs.at(i).source).size();
         made[i] = {PictureOutcome::Unchanged, jobs.at(i).source, bytes, bytes};
     }
-    std::atomic<qsizetype> next{0};
+    PictureQueue queue(jobs.size(), HeldBytesBudget,
+                       [&](qsizetype i) { return copier.heldBytes(jobs.at(i).source); });
     std::atomic<int> done{0};
-    std::atomic<bool> stopping{false};
     const auto work = [&] {
-        for (qsizetype i = next++; i < jobs.size() && !stopping; i = next++) {
-            made[i] = copier.copy(jobs.at(i).source, jobs.at(i).targetFolder);
+        while (const std::optional<qsizetype> i = queue.take()) {
+            made[*i] = copier.copy(jobs.at(*i).source, jobs.at(*i).targetFolder);
+            queue.finished(*i);
             ++done;
         }
         vips_thread_shutdown();
@@ -37,7 +45,7 @@ QList<PictureOutcome> run(const PictureCopier& copier, const QList<PictureJob>& 
             workers.emplace_back(work);
         while (done < jobs.size()) {
             if (stop()) {
-                stopping = true; // the workers end once their current picture is made
+                queue.stop(); // the workers end once their current picture is made
                 break;
             }
             progress(done);

@@ -13,7 +13,8 @@ struct PictureJob
     QString targetFolder;
 };
 
-// Copies pictures on every core. The caller's thread waits and shows progress.
+// Copies pictures on every core, two pictures decoded whole at once only while their
+// pixels fit a memory budget. The caller's thread waits and shows progress.
 namespace PictureBatch {
 
 // Runs copier over jobs; every pass of the wait (about ten a second) calls progress

@@ -1,5 +1,6 @@
 #include "picturecopier.h"
 
+#include "heapretention.h"
 #include "picturedetails.h"
 
 #include <memory>
@@ -126,6 +127,7 @@ void PictureCopier::initialize()
         vips_cache_set_max(0);
         // Pictures are made on several threads at once, one thread each.
         vips_concurrency_set(1);
+        LimitHeapRetention();
         PictureDetails::initialize();
     });
 }
@@ -135,32 +137,77 @@ bool PictureCopier::isPictureName(const QString& path)
     return PictureSuffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
+struct PictureCopier::Header
+{
+    Image image; // null when the file cannot be read as a picture
+    QString loader;
+    bool shrink = false;  // larger than the longest side
+    bool convert = false; // HEIC that becomes JPEG
+};
+
+PictureCopier::Header PictureCopier::header(const QString& source) const
+{
+    Header read;
+    read.image.reset(vips_image_new_from_file(QFile::encodeName(source).constData(), nullptr));
+    const char* loaderName = nullptr;
+    if (!read.image ||
+        vips_image_get_string(read.image.get(), VIPS_META_LOADER, &loaderName) != 0) {
+        vips_error_clear();
+        read.image.reset();
+        return read;
+    }
+    read.loader = QString::fromLatin1(loaderName);
+    VipsImage* image = read.image.get();
+    const bool heif = read.loader.startsWith(QLatin1String("heif"));
+    const bool animated = vips_image_get_n_pages(image) > 1 && !heif &&
+                          !read.loader.startsWith(QLatin1String("tiff"));
+    const int longest = std::max(image->Xsize, image->Ysize);
+    read.shrink = !animated && m_longestSide > 0 && longest > m_longestSide;
+    // HEIC cannot be cleaned in place, so it becomes a JPEG of the same size then.
+    read.convert = heif && !m_keepDetails;
+    return read;
+}
+
+qint64 PictureCopier::heldBytes(const QString& source) const
+{
+    const Header read = header(source);
+    if (!read.image || (!read.shrink && !read.convert))
+        return 0;
+    const VipsImage* image = read.image.get();
+    const qint64 pixels = qint64(image->Xsize) * image->Ysize;
+    const qint64 decoded = pixels * image->Bands * qint64(vips_format_sizeof(image->BandFmt));
+    // Measured: libheif holds the decoded planes and their RGB conversion at once, and
+    // ImageMagick about 20 bytes a pixel beside the copy handed over.
+    if (read.loader.startsWith(QLatin1String("heif")))
+        return 3 * decoded;
+    if (read.loader.startsWith(QLatin1String("magick")))
+        return pixels * 24 + decoded;
+    int interlaced = 0;
+    if (read.loader.startsWith(QLatin1String("png")) &&
+        vips_image_get_typeof(image, "interlaced") != 0 &&
+        vips_image_get_int(image, "interlaced", &interlaced) == 0 && interlaced)
+        return decoded;
+    // The other loaders stream a few rows at a time, JPEG and WebP at the reduced size.
+    return 0;
+}
+
 PictureOutcome PictureCopier::copy(const QString& source, const QString& targetFolder) const
 {
     const QFileInfo sourceInfo(source);
     const qint64 bytes = sourceInfo.size();
     const QByteArray file = QFile::encodeName(source);
-    const Image header(vips_image_new_from_file(file.constData(), nullptr));
-    const char* loaderName = nullptr;
-    if (!header || vips_image_get_string(header.get(), VIPS_META_LOADER, &loaderName) != 0) {
-        vips_error_clear();
+    const Header read = header(source);
+    if (!read.image)
         return unchanged(source, bytes, PictureOutcome::Unreadable);
-    }
-    const QString loader = QString::fromLatin1(loaderName);
-    const bool animated = vips_image_get_n_pages(header.get()) > 1 &&
-                          !loader.startsWith(QLatin1String("tiff")) &&
-                          !loader.startsWith(QLatin1String("heif"));
-    const int longest = std::max(header->Xsize, header->Ysize);
-    const bool shrink = !animated && m_longestSide > 0 && longest > m_longestSide;
-    const bool heif = loader.startsWith(QLatin1String("heif"));
-    // HEIC cannot be cleaned in place, so it becomes a JPEG of the same size then.
-    const bool convert = heif && !m_keepDetails;
+    const QString& loader = read.loader;
+    const bool shrink = read.shrink;
+    const bool convert = read.convert;
 
     if (!shrink && !convert) {
         if (m_keepDetails || !PictureDetails::present(source))
             return unchanged(source, bytes);
         const QString target = copyPath(sourceInfo, targetFolder,
-                                        formatFor(loader, vips_image_hasalpha(header.get())));
+                                        formatFor(loader, vips_image_hasalpha(read.image.get())));
         if (!QDir().mkpath(targetFolder) || !QFile::copy(source, target) ||
             !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner) ||
             !PictureDetails::remove(target, false)) {

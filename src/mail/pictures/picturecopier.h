@@ -34,11 +34,20 @@ public:
     // taken there or by another file beside the source.
     PictureOutcome copy(const QString& source, const QString& targetFolder) const;
 
+    // The bytes of pixels held whole in memory while copy() makes this copy: pictures
+    // decoded at full size (HEIC, formats read through ImageMagick, interlaced PNG);
+    // 0 for those read a few rows at a time or not decoded at all.
+    qint64 heldBytes(const QString& source) const;
+
     // Call once on the GUI thread before copies are made on other threads.
     static void initialize();
     static bool isPictureName(const QString& path);
 
 private:
+    // What a picture's header says: its loader, and whether its copy needs the pixels.
+    struct Header;
+    Header header(const QString& source) const;
+
     int m_longestSide;
     bool m_keepDetails;
 };
