@@ -166,7 +166,9 @@ void MailTextsTest::windowsWordingStaysClassic()
                  "3. Please open Outlook normally and make sure a clean inbox opens immediately "
                  "without any interrupting window (popups, messages).\r\n\r\n"
                  "Please email a screenshot of this message to support@parcelwick.example if you "
-                 "have done all of above and are still having problems."));
+                 "have done all of above and are still having problems.\r\n\r\n"
+                 "The new Outlook for Windows cannot be driven by other programs: please use the "
+                 "classic Outlook."));
 }
 
 void ThunderbirdProfileTest::readiness_data()
