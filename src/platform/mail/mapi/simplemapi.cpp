@@ -2,9 +2,11 @@
 
 #include "failure.h"
 
-#include <mapi.h>
 #include <string>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <mapi.h>
 
 namespace {
 // The wide forms of the MAPI structures, laid out as the Windows SDK declares them
@@ -130,7 +132,7 @@ QString errorText(unsigned long code)
 
 void showMessage(const MapiMessageText& message)
 {
-    const SendMailW send = sendMailW();
+    const SendMailW sendMail = sendMailW();
     // The text the structures point to, held for the length of the call; every string
     // is given, an empty one as "", never as a null pointer.
     std::wstring subject = message.subject.toStdWString();
@@ -165,7 +167,7 @@ void showMessage(const MapiMessageText& message)
     // The mail program's window, owned by ours, shows the message unsent; the mail
     // program may ask the user to log on. Nothing is ever sent without the user.
     const ULONG result =
-        send(0, ULONG_PTR(::GetActiveWindow()), &mapiMessage, MAPI_DIALOG | MAPI_LOGON_UI, 0);
+        sendMail(0, ULONG_PTR(::GetActiveWindow()), &mapiMessage, MAPI_DIALOG | MAPI_LOGON_UI, 0);
     if (result != SUCCESS_SUCCESS)
         throw Failure(errorText(result), int(result));
 }
