@@ -14,15 +14,16 @@ QString outlookAdvice()
 {
     return QStringList{
         QStringLiteral("Error 6631. A normal instance of Outlook could not be created."),
-        QStringLiteral("1. Please make sure Outlook is installed on this computer."),
+        // The new Outlook for Windows has no automation object, so the classic one is named.
+        QStringLiteral("1. Please make sure Outlook is installed on this computer. The new "
+                       "Outlook for Windows cannot be driven by other programs: the classic "
+                       "Outlook is needed."),
         QStringLiteral("2. Please make sure that you have properly configured Outlook such "
                        "that the 'Getting Started' wizard does not show."),
         QStringLiteral("3. Please open Outlook normally and make sure a clean inbox opens "
                        "immediately without any interrupting window (popups, messages)."),
         QStringLiteral("Please email a screenshot of this message to ") + Product::SupportAddress +
             QStringLiteral(" if you have done all of above and are still having problems."),
-        QStringLiteral("The new Outlook for Windows cannot be driven by other programs: "
-                       "please use the classic Outlook."),
     }
         .join(ParagraphBreak);
 }
@@ -40,9 +41,7 @@ QString reason(MailComponent* mail)
     }
     return QStringLiteral("The mail program could not be started.");
 }
-} // namespace
 
-namespace {
 // The classic Outlook texts stand unless the component has words of its own for the
 // program it chose.
 bool classicOutlook(MailComponent* mail, Wording wording)

@@ -160,15 +160,15 @@ void MailTextsTest::windowsWordingStaysClassic()
     QCOMPARE(MailAdvice::startupAdvice(&mail, MailAdvice::Wording::Outlook),
              QStringLiteral(
                  "Error 6631. A normal instance of Outlook could not be created.\r\n\r\n"
-                 "1. Please make sure Outlook is installed on this computer.\r\n\r\n"
+                 "1. Please make sure Outlook is installed on this computer. The new Outlook "
+                 "for Windows cannot be driven by other programs: the classic Outlook is "
+                 "needed.\r\n\r\n"
                  "2. Please make sure that you have properly configured Outlook such that the "
                  "'Getting Started' wizard does not show.\r\n\r\n"
                  "3. Please open Outlook normally and make sure a clean inbox opens immediately "
                  "without any interrupting window (popups, messages).\r\n\r\n"
                  "Please email a screenshot of this message to support@parcelwick.example if you "
-                 "have done all of above and are still having problems.\r\n\r\n"
-                 "The new Outlook for Windows cannot be driven by other programs: please use the "
-                 "classic Outlook."));
+                 "have done all of above and are still having problems."));
 }
 
 void ThunderbirdProfileTest::readiness_data()
