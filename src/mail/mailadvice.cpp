@@ -41,18 +41,25 @@ QString reason(MailComponent* mail)
     }
     return QStringLiteral("The mail program could not be started.");
 }
+
+// The classic Outlook texts stand unless the component has words of its own for the
+// program it chose.
+bool classicOutlook(MailComponent* mail, Wording wording)
+{
+    return wording == Wording::Outlook && !(mail && mail->explainsOwnFailures());
+}
 } // namespace
 
 QString notAvailable(MailComponent* mail, Wording wording)
 {
-    if (wording == Wording::Outlook)
+    if (classicOutlook(mail, wording))
         return QStringLiteral("MS Outlook does not appear to be installed on this computer.");
     return reason(mail);
 }
 
 QString startupAdvice(MailComponent* mail, Wording wording)
 {
-    if (wording == Wording::Outlook)
+    if (classicOutlook(mail, wording))
         return outlookAdvice();
     return reason(mail) + ParagraphBreak +
            QStringLiteral("Parcelwick closes now; start it again once this is set right.");

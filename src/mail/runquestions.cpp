@@ -1,6 +1,7 @@
 #include "runquestions.h"
 
 #include "dialogs.h"
+#include "mailcomponent.h"
 #include "mailsettings.h"
 
 namespace RunQuestions {
@@ -79,6 +80,20 @@ bool manyMessagesAllowed(Dialogs& dialogs, int confirmAbove, int recipients, int
     if (confirmAbove <= 0 || qint64(recipients) * parts <= confirmAbove)
         return true;
     return dialogs.askYesNo(manyMessagesText(recipients, parts, program()));
+}
+
+QString oneAfterAnotherText(int messages, const QString& program)
+{
+    return QStringLiteral("%1 messages will open in %2 one after another. Each waits for you: "
+                          "the next one opens when you have sent or closed the one before.")
+        .arg(messages)
+        .arg(program);
+}
+
+void tellOneAfterAnother(Dialogs& dialogs, MailComponent& mail, int messages)
+{
+    if (messages > 1 && mail.composeWaitsForUser())
+        dialogs.plainMessage(oneAfterAnotherText(messages, mail.programName()));
 }
 
 } // namespace RunQuestions

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class Dialogs;
+class MailComponent;
 
 // The questions a run asks before it composes anything.
 namespace RunQuestions {
@@ -35,5 +36,10 @@ QString manyMessagesText(int recipients, int parts, const QString& program);
 // (0: any number), or the user said Yes. program names where they open.
 bool manyMessagesAllowed(Dialogs& dialogs, int confirmAbove, int recipients, int parts,
                          const std::function<QString()>& program);
+
+QString oneAfterAnotherText(int messages, const QString& program);
+// Before a run of several messages in a mail program whose window holds the run until
+// the user has sent or closed it: says once that the messages open one after another.
+void tellOneAfterAnother(Dialogs& dialogs, MailComponent& mail, int messages);
 
 } // namespace RunQuestions

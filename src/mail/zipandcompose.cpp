@@ -281,6 +281,7 @@ void PushButton2_Click(Form1& form, Services& s)
         return;
     }
     const int messages = recipients * parts.count();
+    p.run(141, [&] { RunQuestions::tellOneAfterAnother(*s.dialogs, *s.mail, messages); });
     RunReport report(messages, snapshot.blankRecipients);
     report.listedTwice(packedOnce.leftOut);
     MessageFailures failures(*s.dialogs, p.location());

@@ -38,10 +38,16 @@ bool handOver(const QString& name, const QList<QUrl>& urls)
     QDataStream out(&message, QIODevice::WriteOnly);
     out << urls;
     socket.write(message);
-    if (!socket.waitForBytesWritten(WaitMs))
-        return false;
+    // Both waits count a wait with nothing left to wait for as a failure: the bytes may
+    // be written, and the answer may be in, before they are asked.
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(WaitMs))
+            return false;
+    }
     // The server answers once it has the whole list.
-    return socket.waitForReadyRead(WaitMs) && socket.read(1) == "1";
+    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(WaitMs))
+        return false;
+    return socket.read(1) == "1";
 }
 } // namespace
 

@@ -102,11 +102,13 @@ public:
     };
 
     bool available = true;
-    int failingLine = 0;      // 152 … 164: the call that fails
-    int failingRecipient = 0; // counted from 1
+    bool waitsForUser = false; // each Display returns once the user is done with it
+    int failingLine = 0;       // 152 … 164: the call that fails
+    int failingRecipient = 0;  // counted from 1
     QList<Displayed> displayed;
 
     std::unique_ptr<MailApplication> createApplication() override;
+    bool composeWaitsForUser() override { return waitsForUser; }
 
 private:
     friend class ScriptedApplication;

@@ -36,6 +36,8 @@ private slots:
     void runFolderFallsBackToCache();
     void draftsNotOpened_data();
     void draftsNotOpened();
+    void messagesOneAfterAnother_data();
+    void messagesOneAfterAnother();
 };
 
 // Runs under the real handlers: what a run sends, closing during a run, run folders.

@@ -444,3 +444,41 @@ void ZipAndComposeTest::draftsNotOpened()
                         .arg(recipients.at(i), files.at(i), reason);
     QCOMPARE(w.services.dialogs.shown().last().text, expected);
 }
+
+void ZipAndComposeTest::messagesOneAfterAnother_data()
+{
+    QTest::addColumn<bool>("waits");
+    QTest::addColumn<int>("recipients");
+    QTest::addColumn<QStringList>("boxes");
+    const QString told = "3 messages will open in the mail program one after another. Each waits "
+                         "for you: the next one opens when you have sent or closed the one "
+                         "before.";
+    QTest::newRow("waiting program, three messages") << true << 3 << QStringList{told, "Done."};
+    QTest::newRow("waiting program, one message") << true << 1 << QStringList{"Done."};
+    QTest::newRow("program that does not wait") << false << 3 << QStringList{"Done."};
+}
+
+// A mail program that holds the run while the user reviews each message is named once,
+// before the first message, so that the run does not seem to hang.
+void ZipAndComposeTest::messagesOneAfterAnother()
+{
+    QFETCH(bool, waits);
+    QFETCH(int, recipients);
+    QFETCH(QStringList, boxes);
+
+    Window w;
+    ScriptedMailComponent mail;
+    mail.waitsForUser = waits;
+    w.services.services().mail = &mail;
+    w.addFile(QStringLiteral("a.txt"), "a");
+    for (int i = 0; i < recipients; ++i)
+        w.form.listView2()->append(QStringLiteral("r%1@example.org").arg(i));
+    for (const QString& box : boxes)
+        w.services.dialogs.expectMessage(box);
+
+    w.click();
+
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(w.services.dialogs.shown().size(), boxes.size());
+    QCOMPARE(mail.displayed.size(), recipients);
+}

@@ -57,6 +57,14 @@ run() {
     cat "$log" 2>/dev/null || { echo "FAILED: $1 wrote no log"; failed=1; }
 }
 run "$build/tests/windows/tst_outlook.exe"
+# ---- Simple MAPI: the stand-in mail program as the prefix's default mail program;
+# MAPI32.DLL hands MAPISendMailW to the DLLPath of the default under Software\Clients\Mail.
+mapi_client='HKLM\Software\Clients\Mail'
+mapi_standin="Z:${build//\//\\}\\tests\\windows\\mapistandin.dll"
+wine reg add "$mapi_client" /ve /d 'Parcelwick MAPI stand-in' /f >/dev/null
+wine reg add "$mapi_client\\Parcelwick MAPI stand-in" /v DLLPath /d "$mapi_standin" /f >/dev/null
+run "$build/tests/windows/tst_mapi.exe"
+# ---- end of Simple MAPI
 
 # The test programs of what every system shares, one class at a time (each class
 # writes the log anew), and the Windows platform layer itself.

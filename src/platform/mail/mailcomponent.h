@@ -26,6 +26,12 @@ public:
     }
     // Where the messages open, in words for the user ("Thunderbird").
     virtual QString programName() { return QStringLiteral("the mail program"); }
+    // True when showing a message waits until the user has sent or closed it, so that
+    // a run of several messages opens them one after another.
+    virtual bool composeWaitsForUser() { return false; }
+    // True when a mail program that cannot be driven is explained in the component's own
+    // words even where the classic texts about Outlook are shown otherwise.
+    virtual bool explainsOwnFailures() { return false; }
 
     // A run of messages begins: progress takes how much of the message under way has
     // been sent (0 to 1) by backends that send; stop says that the user stopped the run.

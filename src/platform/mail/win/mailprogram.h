@@ -1,14 +1,17 @@
 #pragma once
 
 #include "mailcomponent.h"
+#include "windowsclientchoice.h"
 
 #include <functional>
+#include <optional>
 
 class Desktop;
 class Dialogs;
 
-// The mail-program component on Windows: Outlook through its automation object.
-// Section "Mail" of the settings is read as on other systems.
+// The mail-program component on Windows: the classic Outlook through its automation
+// object, or the default mail program through Simple MAPI, as the setting `Client` of
+// section "Mail" chooses (auto, outlook or mapi).
 class MailProgram : public MailComponent
 {
 public:
@@ -24,8 +27,14 @@ public:
     void setDialogs(Dialogs*) {}
     std::unique_ptr<MailApplication> createApplication() override;
     QString programName() override;
+    bool composeWaitsForUser() override;
+    bool explainsOwnFailures() override;
+
+    // The program the settings lead to now; "auto" is settled once.
+    WindowsMailClient chosenClient();
 
 private:
     SettingReader m_readSetting;
     QString m_settingsFile;
+    std::optional<WindowsMailClient> m_automaticChoice;
 };
