@@ -1,10 +1,13 @@
 // The Windows platform layer in a throwaway Wine prefix: the settings in the registry,
 // read back with reg.exe, the hand-over from a second start of the real program, and
 // folder walks through long paths and names in several scripts.
+#include "appfolder.h"
 #include "folderfiles.h"
 #include "folderwalk.h"
 #include "longpath_win.h"
+#include "ownerlock.h"
 #include "product.h"
+#include "runfolder.h"
 #include "scripteddialogs.h"
 #include "settings.h"
 #include "settingsstore.h"
@@ -80,6 +83,8 @@ private slots:
     void secondStartHandsItsFilesOver();
     void secondStartWithoutFilesWakesTheWindow();
     void folderWalkGoesPastTheClassicPathLimit();
+    void runFolderFallsBackToTheLocalAppData();
+    void abandonedRunFoldersAreRemovedAndHeldOnesKept();
 };
 
 void TestWindowsPlatform::valuesAreStoredInTheRegistry_data()
@@ -198,6 +203,49 @@ void TestWindowsPlatform::folderWalkGoesPastTheClassicPathLimit()
     QVERIFY(dialogs.shown().isEmpty());
     QCOMPARE(ListFolderFiles(deepest, QStringLiteral("*.*")), QStringList{"Grüße.txt"});
     QVERIFY(FileIsOpenable(deepest + QStringLiteral("Grüße.txt")));
+}
+
+void TestWindowsPlatform::runFolderFallsBackToTheLocalAppData()
+{
+    // A program folder where no folder can be made, as under Program Files for a user.
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("program"));
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    AppFolder::setOverride(notAFolder);
+    const QString localAppData =
+        QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA")).toLower();
+    QString made;
+    {
+        RunFolder run;
+        made = run.path();
+        QVERIFY2(QDir::fromNativeSeparators(made).toLower().startsWith(localAppData + u'/'),
+                 qPrintable(made + u' ' + localAppData));
+        QVERIFY(QFileInfo(made).isDir());
+    }
+    AppFolder::setOverride(QString());
+    QVERIFY(!QFileInfo::exists(made));
+}
+
+void TestWindowsPlatform::abandonedRunFoldersAreRemovedAndHeldOnesKept()
+{
+    QTemporaryDir dir;
+    AppFolder::setOverride(dir.path());
+    const QString abandoned = dir.filePath(RunFolder::NamePrefix + QStringLiteral("7-1"));
+    const QString held = dir.filePath(RunFolder::NamePrefix + QStringLiteral("8-1"));
+    QVERIFY(QDir().mkpath(abandoned + QStringLiteral("/inner")));
+    QFile(abandoned + QStringLiteral("/inner/Files.zip")).open(QIODevice::WriteOnly);
+    QVERIFY(QDir().mkpath(held));
+    {
+        // Held as a live run holds its folder.
+        const OwnerLock lock = OwnerLock::take(held);
+        QVERIFY(lock.isHeld());
+        RunFolder::removeAbandoned();
+        QVERIFY(!QFileInfo::exists(abandoned));
+        QVERIFY(QFileInfo(held).isDir());
+    }
+    RunFolder::removeAbandoned();
+    QVERIFY(!QFileInfo::exists(held));
+    AppFolder::setOverride(QString());
 }
 
 QTEST_MAIN(TestWindowsPlatform)
