@@ -2,6 +2,7 @@
 // read back with reg.exe, the hand-over from a second start of the real program, and
 // folder walks through long paths and names in several scripts.
 #include "appfolder.h"
+#include "childprocess.h"
 #include "folderfiles.h"
 #include "folderwalk.h"
 #include "longpath_win.h"
@@ -13,6 +14,8 @@
 #include "settingsstore.h"
 #include "singleinstance.h"
 
+#include <cstdio>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -85,6 +88,7 @@ private slots:
     void folderWalkGoesPastTheClassicPathLimit();
     void runFolderFallsBackToTheLocalAppData();
     void abandonedRunFoldersAreRemovedAndHeldOnesKept();
+    void childEndsWhenTheProgramIsKilled();
 };
 
 void TestWindowsPlatform::valuesAreStoredInTheRegistry_data()
@@ -248,5 +252,46 @@ void TestWindowsPlatform::abandonedRunFoldersAreRemovedAndHeldOnesKept()
     AppFolder::setOverride(QString());
 }
 
-QTEST_MAIN(TestWindowsPlatform)
+void TestWindowsPlatform::childEndsWhenTheProgramIsKilled()
+{
+    // This program again, holding a child as Parcelwick holds the archiver.
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-child")});
+    QVERIFY(program.waitForStarted(30000));
+    QVERIFY(program.waitForReadyRead(60000));
+    const DWORD childId = program.readLine().trimmed().toULong();
+    QVERIFY(childId != 0);
+    const HANDLE child = ::OpenProcess(SYNCHRONIZE, FALSE, childId);
+    QVERIFY(child);
+
+    program.kill(); // no chance to clean up
+    QVERIFY(program.waitForFinished(30000));
+    const DWORD waited = ::WaitForSingleObject(child, 30000);
+    ::CloseHandle(child);
+    QCOMPARE(waited, DWORD(WAIT_OBJECT_0));
+}
+
+int main(int argc, char* argv[])
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--sleep") {
+        ::Sleep(120000);
+        return 0;
+    }
+    if (mode == "--hold-child") {
+        QCoreApplication app(argc, argv);
+        QProcess child;
+        ChildProcess::endWithParent(child);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--sleep")});
+        if (!child.waitForStarted(30000))
+            return 1;
+        std::printf("%lld\n", child.processId());
+        std::fflush(stdout);
+        ::Sleep(120000);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TestWindowsPlatform test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_windowsplatform.moc"
