@@ -5,6 +5,8 @@
 #include "childprocess.h"
 #include "folderfiles.h"
 #include "folderwalk.h"
+#include "form1.h"
+#include "listview.h"
 #include "longpath_win.h"
 #include "ownerlock.h"
 #include "product.h"
@@ -13,11 +15,14 @@
 #include "settings.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
+#include "testservices.h"
+#include "wiring.h"
 
 #include <cstdio>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStringDecoder>
@@ -89,6 +94,7 @@ private slots:
     void runFolderFallsBackToTheLocalAppData();
     void abandonedRunFoldersAreRemovedAndHeldOnesKept();
     void childEndsWhenTheProgramIsKilled();
+    void filesDroppedFromExplorerAreListed();
 };
 
 void TestWindowsPlatform::valuesAreStoredInTheRegistry_data()
@@ -269,6 +275,31 @@ void TestWindowsPlatform::childEndsWhenTheProgramIsKilled()
     const DWORD waited = ::WaitForSingleObject(child, 30000);
     ::CloseHandle(child);
     QCOMPARE(waited, DWORD(WAIT_OBJECT_0));
+}
+
+void TestWindowsPlatform::filesDroppedFromExplorerAreListed()
+{
+    QTemporaryDir dir;
+    const QString file = QDir::toNativeSeparators(dir.filePath(QStringLiteral("Grüße 東京.txt")));
+    const QString folder = QDir::toNativeSeparators(dir.filePath(QStringLiteral("Ordner")));
+    QFile(file).open(QIODevice::WriteOnly);
+    QVERIFY(QDir().mkpath(folder));
+    TestServices test(TestServices::ShippedAppFolder);
+    Form1 form;
+    ConnectHandlers(form, test.services());
+    form.show();
+    ListView& list = *form.listView1();
+
+    // Explorer's drop arrives as file URLs (file:///C:/...).
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder)});
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &drop);
+    QCOMPARE(list.texts(), QStringList({file, folder}));
 }
 
 int main(int argc, char* argv[])
