@@ -43,6 +43,9 @@ signals:
     void openRequested(const QList<QUrl>& urls);
 
 private:
+    // Unminimised, shown, raised and given the focus, as far as the system allows.
+    static void showInFront(QWidget& window);
+
     class Backend;
     std::unique_ptr<Backend> m_backend;
     QString m_applicationId;

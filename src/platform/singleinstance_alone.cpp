@@ -21,8 +21,5 @@ SingleInstance::Outcome SingleInstance::start(const QList<QUrl>&)
 
 void SingleInstance::bringToFront(QWidget& window)
 {
-    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.show();
-    window.raise();
-    window.activateWindow();
+    showInFront(window);
 }

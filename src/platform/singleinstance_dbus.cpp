@@ -180,10 +180,7 @@ void SingleInstance::bringToFront(QWidget& window)
     const QByteArray token = std::exchange(m_backend->activationToken, {});
     if (!token.isEmpty())
         qputenv("XDG_ACTIVATION_TOKEN", token);
-    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.show();
-    window.raise();
-    window.activateWindow();
+    showInFront(window);
     qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 

@@ -7,7 +7,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-#include <QWidget>
 #include <windows.h>
 
 namespace {
@@ -100,8 +99,5 @@ SingleInstance::Outcome SingleInstance::start(const QList<QUrl>& urls)
 
 void SingleInstance::bringToFront(QWidget& window)
 {
-    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.show();
-    window.raise();
-    window.activateWindow();
+    showInFront(window);
 }

@@ -1,17 +1,28 @@
 // The Windows platform layer in a throwaway Wine prefix: the settings in the registry,
 // read back with reg.exe, the hand-over from a second start of the real program, and
 // folder walks through long paths and names in several scripts.
+#include "appfolder.h"
+#include "childprocess.h"
 #include "folderfiles.h"
 #include "folderwalk.h"
+#include "form1.h"
+#include "listview.h"
 #include "longpath_win.h"
+#include "ownerlock.h"
 #include "product.h"
+#include "runfolder.h"
 #include "scripteddialogs.h"
 #include "settings.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
+#include "testservices.h"
+#include "wiring.h"
 
+#include <cstdio>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStringDecoder>
@@ -80,6 +91,10 @@ private slots:
     void secondStartHandsItsFilesOver();
     void secondStartWithoutFilesWakesTheWindow();
     void folderWalkGoesPastTheClassicPathLimit();
+    void runFolderFallsBackToTheLocalAppData();
+    void abandonedRunFoldersAreRemovedAndHeldOnesKept();
+    void childEndsWhenTheProgramIsKilled();
+    void filesDroppedFromExplorerAreListed();
 };
 
 void TestWindowsPlatform::valuesAreStoredInTheRegistry_data()
@@ -200,5 +215,114 @@ void TestWindowsPlatform::folderWalkGoesPastTheClassicPathLimit()
     QVERIFY(FileIsOpenable(deepest + QStringLiteral("Grüße.txt")));
 }
 
-QTEST_MAIN(TestWindowsPlatform)
+void TestWindowsPlatform::runFolderFallsBackToTheLocalAppData()
+{
+    // A program folder where no folder can be made, as under Program Files for a user.
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("program"));
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    AppFolder::setOverride(notAFolder);
+    const QString localAppData =
+        QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA")).toLower();
+    QString made;
+    {
+        RunFolder run;
+        made = run.path();
+        QVERIFY2(QDir::fromNativeSeparators(made).toLower().startsWith(localAppData + u'/'),
+                 qPrintable(made + u' ' + localAppData));
+        QVERIFY(QFileInfo(made).isDir());
+    }
+    AppFolder::setOverride(QString());
+    QVERIFY(!QFileInfo::exists(made));
+}
+
+void TestWindowsPlatform::abandonedRunFoldersAreRemovedAndHeldOnesKept()
+{
+    QTemporaryDir dir;
+    AppFolder::setOverride(dir.path());
+    const QString abandoned = dir.filePath(RunFolder::NamePrefix + QStringLiteral("7-1"));
+    const QString held = dir.filePath(RunFolder::NamePrefix + QStringLiteral("8-1"));
+    QVERIFY(QDir().mkpath(abandoned + QStringLiteral("/inner")));
+    QFile(abandoned + QStringLiteral("/inner/Files.zip")).open(QIODevice::WriteOnly);
+    QVERIFY(QDir().mkpath(held));
+    {
+        // Held as a live run holds its folder.
+        const OwnerLock lock = OwnerLock::take(held);
+        QVERIFY(lock.isHeld());
+        RunFolder::removeAbandoned();
+        QVERIFY(!QFileInfo::exists(abandoned));
+        QVERIFY(QFileInfo(held).isDir());
+    }
+    RunFolder::removeAbandoned();
+    QVERIFY(!QFileInfo::exists(held));
+    AppFolder::setOverride(QString());
+}
+
+void TestWindowsPlatform::childEndsWhenTheProgramIsKilled()
+{
+    // This program again, holding a child as Parcelwick holds the archiver.
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-child")});
+    QVERIFY(program.waitForStarted(30000));
+    QVERIFY(program.waitForReadyRead(60000));
+    const DWORD childId = program.readLine().trimmed().toULong();
+    QVERIFY(childId != 0);
+    const HANDLE child = ::OpenProcess(SYNCHRONIZE, FALSE, childId);
+    QVERIFY(child);
+
+    program.kill(); // no chance to clean up
+    QVERIFY(program.waitForFinished(30000));
+    const DWORD waited = ::WaitForSingleObject(child, 30000);
+    ::CloseHandle(child);
+    QCOMPARE(waited, DWORD(WAIT_OBJECT_0));
+}
+
+void TestWindowsPlatform::filesDroppedFromExplorerAreListed()
+{
+    QTemporaryDir dir;
+    const QString file = QDir::toNativeSeparators(dir.filePath(QStringLiteral("Grüße 東京.txt")));
+    const QString folder = QDir::toNativeSeparators(dir.filePath(QStringLiteral("Ordner")));
+    QFile(file).open(QIODevice::WriteOnly);
+    QVERIFY(QDir().mkpath(folder));
+    TestServices test(TestServices::ShippedAppFolder);
+    Form1 form;
+    ConnectHandlers(form, test.services());
+    form.show();
+    ListView& list = *form.listView1();
+
+    // Explorer's drop arrives as file URLs (file:///C:/...).
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder)});
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &drop);
+    QCOMPARE(list.texts(), QStringList({file, folder}));
+}
+
+int main(int argc, char* argv[])
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--sleep") {
+        ::Sleep(120000);
+        return 0;
+    }
+    if (mode == "--hold-child") {
+        QCoreApplication app(argc, argv);
+        QProcess child;
+        ChildProcess::endWithParent(child);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--sleep")});
+        if (!child.waitForStarted(30000))
+            return 1;
+        std::printf("%lld\n", child.processId());
+        std::fflush(stdout);
+        ::Sleep(120000);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TestWindowsPlatform test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_windowsplatform.moc"
