@@ -7,6 +7,7 @@
 #include "mailadvice.h"
 #include "mailprogram.h"
 #include "runquestions.h"
+#include "standincopies.h"
 #include "windowsclientchoice.h"
 
 #include <QFile>
@@ -180,19 +181,7 @@ private slots:
                 QCOMPARE(calls(), expected);
             }
         }
-        const QByteArray archived = [&] {
-            QFile archive(m_archive);
-            return archive.open(QIODevice::ReadOnly) ? archive.readAll() : QByteArray();
-        }();
-        QVERIFY(QFile::remove(m_archive));
-        const QStringList copies =
-            QDir(m_standInDir.path()).entryList({QStringLiteral("copy*-Files.zip")});
-        QCOMPARE(copies.size(), recipients.size());
-        for (const QString& copy : copies) {
-            QFile file(m_standInDir.filePath(copy));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), archived);
-        }
+        checkCopiesOutliveTheArchive(m_archive, m_standInDir.path(), recipients.size());
     }
 
     void failingCall_data()

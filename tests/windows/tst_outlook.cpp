@@ -5,6 +5,7 @@
 #include "mailcomponent.h"
 #include "outlook.h"
 #include "outlook/outlookbackend.h"
+#include "standincopies.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -125,21 +126,7 @@ private slots:
         }
         QVERIFY2(calls() == expected, qPrintable(calls().join(QLatin1Char('|'))));
         QCOMPARE(standInObjectsAlive(), 0L);
-        const QByteArray archived = [&] {
-            QFile archive(m_archive);
-            return archive.open(QIODevice::ReadOnly) ? archive.readAll() : QByteArray();
-        }();
-        QVERIFY(QFile::remove(m_archive));
-        const QStringList copies =
-            QDir(m_standInDir.path()).entryList({QStringLiteral("copy*-Files.zip")});
-        QCOMPARE(copies.size(), recipients.size());
-        for (const QString& copy : copies) {
-            QFile file(m_standInDir.filePath(copy));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), archived);
-            file.close();
-            QVERIFY(file.remove());
-        }
+        checkCopiesOutliveTheArchive(m_archive, m_standInDir.path(), recipients.size());
     }
 
     void failingCall_data()
