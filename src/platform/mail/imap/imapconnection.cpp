@@ -14,10 +14,11 @@
 namespace {
 // A server silent for this long while the program waits counts as lost.
 constexpr int IdleLimitMs = 120000;
-// At most this much is queued for the network at once, so a large message is never
-// held in memory whole.
-constexpr qint64 QueuedLimit = 1 << 20;
+// The message goes out a chunk at a time, and the next chunk is encrypted only once
+// less than one is still queued here: the system's send buffer does the queueing, and
+// more held here only adds copying (a megabyte queued made each message a sixth slower).
 constexpr qint64 ChunkSize = 64 * 1024;
+constexpr qint64 QueuedLimit = ChunkSize;
 // While the network takes everything at once, events are still handled this often.
 constexpr qint64 EventsEveryMs = 50;
 
