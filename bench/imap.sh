@@ -8,7 +8,8 @@
 #
 # Last line: imap: ours_s=… curl_s=… ratio=… peak_mb=… (averages per run; ratio is ours
 # divided by curl's, so smaller is better; peak_mb is our process's highest resident memory
-# during a run, which holds the window and the toolkit as well).
+# during a run, which holds the window and the toolkit as well). A line before it gives the
+# peak for thirty recipients and for ninety: memory must not grow with the recipients.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -17,5 +18,5 @@ cmake --build --preset default --target test_mail_imap parcelwick_zip parcelwick
 export PARCELWICK_IMAP_BENCH=1 PARCELWICK_BENCH_ROUNDS=${1:-3} QT_QPA_PLATFORM=offscreen
 export PARCELWICK_SOURCE_DIR=$PWD PARCELWICK_APP_DIR=$PWD/build/default/app
 dbus-run-session -- build/default/tests/mail/test_mail_imap 2>&1 | grep -v '^dbus-daemon' |
-    tee /tmp/parcelwick-imap-bench.log | grep -E '^(PASS|FAIL|imap:)' || true
+    tee /tmp/parcelwick-imap-bench.log | grep -E '^(PASS|FAIL|imap:|imap-memory:)' || true
 grep '^imap:' /tmp/parcelwick-imap-bench.log | tail -1

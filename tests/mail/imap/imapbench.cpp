@@ -33,12 +33,12 @@ void resetPeak()
         clear.write("5");
 }
 
-void fill(ComposeWindow& w, const QByteArray& content)
+void fill(ComposeWindow& w, const QByteArray& content, int recipients = Recipients)
 {
     w.setMailSetting("ConfirmAbove", "0");
     w.setMailSetting("MessageLimitMB", "0");
     w.addFile("data.bin", content);
-    for (int i = 1; i <= Recipients; ++i)
+    for (int i = 1; i <= recipients; ++i)
         w.form.listView2()->append(QStringLiteral("person%1@example.org").arg(i));
     w.form.text2()->setText("Measurements");
 }
@@ -133,6 +133,23 @@ void ImapBench::thirtyMessagesAgainstCurl()
         QCOMPARE(QProcess::execute("curl", curlArguments), 0);
         curlSeconds += timer.elapsed() / 1000.0;
     }
+    // Memory must not grow with the number of recipients: three times as many messages
+    // peak where thirty did.
+    emptyDrafts(server);
+    ComposeWindow more;
+    fill(more, content, 3 * Recipients);
+    more.setMailSetting("Client", "imap");
+    more.setMailSetting("ImapServer", QStringLiteral("localhost:%1").arg(server.tlsPort()));
+    more.setMailSetting("ImapUser", DovecotServer::User);
+    more.services.dialogs.expectMessage({});
+    resetPeak();
+    more.click();
+    const long morePeak = peakMegabytes();
+    QVERIFY2(more.services.dialogs.shown().last().text.startsWith("90 messages are in"),
+             qPrintable(more.services.dialogs.shown().last().text));
+    printf("imap-memory: peak_mb_%d=%ld peak_mb_%d=%ld\n", Recipients, peak, 3 * Recipients,
+           morePeak);
+
     oursSeconds /= rounds;
     curlSeconds /= rounds;
     printf("imap: ours_s=%.2f curl_s=%.2f ratio=%.2f peak_mb=%ld\n", oursSeconds, curlSeconds,
