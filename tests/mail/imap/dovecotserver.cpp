@@ -149,6 +149,15 @@ DovecotServer::DovecotServer(const TestCertificates& certificates, const Options
     config += "service imap-login {\n  inet_listener imap {\n    port = " +
               QByteArray::number(m_plainPort) + "\n  }\n  inet_listener imaps {\n    port = " +
               QByteArray::number(options.tls ? m_tlsPort : 0) + "\n    ssl = yes\n  }\n}\n";
+    if (!options.catenate) {
+        // What this Dovecot offers once logged in, but CATENATE.
+        config += "imap_capability = IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE SORT "
+                  "SORT=DISPLAY THREAD=REFERENCES THREAD=REFS THREAD=ORDEREDSUBJECT MULTIAPPEND "
+                  "URL-PARTIAL UNSELECT CHILDREN NAMESPACE UIDPLUS LIST-EXTENDED I18NLEVEL=1 "
+                  "CONDSTORE QRESYNC ESEARCH ESORT SEARCHRES WITHIN CONTEXT=SEARCH LIST-STATUS "
+                  "BINARY MOVE SNIPPET=FUZZY PREVIEW=FUZZY PREVIEW STATUS=SIZE SAVEDATE LITERAL+ "
+                  "NOTIFY SPECIAL-USE\n";
+    }
     if (options.quotaKilobytes > 0) {
         config += "mail_plugins = $mail_plugins quota\nplugin {\n  quota = maildir:User quota\n"
                   "  quota_rule = *:storage=" +

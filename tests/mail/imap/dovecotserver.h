@@ -41,6 +41,7 @@ public:
         bool draftsFolder = true; // a folder Drafts marked \Drafts
         int quotaKilobytes = 0;   // 0: none
         int largestKilobytes = 0; // the largest message taken, with a quota; 0: the default
+        bool catenate = true;     // false: the server does not offer CATENATE
     };
 
     DovecotServer(const TestCertificates& certificates, const Options& options);

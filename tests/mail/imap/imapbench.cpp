@@ -107,14 +107,27 @@ void ImapBench::thirtyMessagesAgainstCurl()
         curlArguments << "--url" << url << "--upload-file"
                       << files.services.tempPath("eml") + "/" + message;
 
+    const auto imapWindow = [&](ComposeWindow& w, const DovecotServer& to) {
+        w.setMailSetting("Client", "imap");
+        w.setMailSetting("ImapServer", QStringLiteral("localhost:%1").arg(to.tlsPort()));
+        w.setMailSetting("ImapUser", DovecotServer::User);
+    };
     ComposeWindow ours;
     fill(ours, content);
-    ours.setMailSetting("Client", "imap");
-    ours.setMailSetting("ImapServer", QStringLiteral("localhost:%1").arg(server.tlsPort()));
-    ours.setMailSetting("ImapUser", DovecotServer::User);
+    imapWindow(ours, server);
     ours.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
+    // The same run to a server that cannot put messages together, where every message
+    // carries its archive over the network.
+    DovecotServer::Options withoutCatenate;
+    withoutCatenate.catenate = false;
+    DovecotServer plainServer(*m_certificates, withoutCatenate);
+    QVERIFY2(plainServer.isRunning(), qPrintable(plainServer.startError()));
+    ComposeWindow whole;
+    fill(whole, content);
+    imapWindow(whole, plainServer);
+    whole.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
 
-    double oursSeconds = 0, curlSeconds = 0;
+    double oursSeconds = 0, curlSeconds = 0, wholeSeconds = 0;
     long peak = 0;
     for (int round = 0; round < rounds; ++round) {
         emptyDrafts(server);
@@ -132,15 +145,21 @@ void ImapBench::thirtyMessagesAgainstCurl()
         timer.restart();
         QCOMPARE(QProcess::execute("curl", curlArguments), 0);
         curlSeconds += timer.elapsed() / 1000.0;
+
+        emptyDrafts(plainServer);
+        whole.services.dialogs.expectMessage({});
+        timer.restart();
+        whole.click();
+        wholeSeconds += timer.elapsed() / 1000.0;
+        QVERIFY2(whole.services.dialogs.shown().last().text.startsWith("30 messages are in"),
+                 qPrintable(whole.services.dialogs.shown().last().text));
     }
     // Memory must not grow with the number of recipients: three times as many messages
     // peak where thirty did.
     emptyDrafts(server);
     ComposeWindow more;
     fill(more, content, 3 * Recipients);
-    more.setMailSetting("Client", "imap");
-    more.setMailSetting("ImapServer", QStringLiteral("localhost:%1").arg(server.tlsPort()));
-    more.setMailSetting("ImapUser", DovecotServer::User);
+    imapWindow(more, server);
     more.services.dialogs.expectMessage({});
     resetPeak();
     more.click();
@@ -152,6 +171,9 @@ void ImapBench::thirtyMessagesAgainstCurl()
 
     oursSeconds /= rounds;
     curlSeconds /= rounds;
+    wholeSeconds /= rounds;
+    printf("imap-without-catenate: ours_s=%.2f curl_s=%.2f ratio=%.2f\n", wholeSeconds, curlSeconds,
+           wholeSeconds / curlSeconds);
     printf("imap: ours_s=%.2f curl_s=%.2f ratio=%.2f peak_mb=%ld\n", oursSeconds, curlSeconds,
            oursSeconds / curlSeconds, peak);
     fflush(stdout);

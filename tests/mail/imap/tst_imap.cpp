@@ -66,11 +66,12 @@ QStringList shownTexts(const ScriptedDialogs& dialogs)
     return texts;
 }
 
-// Forwards connections to the server; the first one is cut once the client has sent
-// cutAfter bytes.
+// Forwards connections to the server and counts what the client sends; the first one
+// is cut once the client has sent cutAfter bytes.
 class CuttingRelay : public QTcpServer
 {
 public:
+    static constexpr qint64 Never = std::numeric_limits<qint64>::max();
     CuttingRelay(quint16 target, qint64 cutAfter) : m_target(target), m_cutAfter(cutAfter)
     {
         listen(QHostAddress::LocalHost, 0);
@@ -80,6 +81,7 @@ public:
         });
     }
     bool cut = false;
+    qint64 forwarded = 0; // on all connections
 
 private:
     void relay(QTcpSocket* client)
@@ -95,6 +97,7 @@ private:
                 server->waitForConnected(5000);
             const QByteArray bytes = client->readAll();
             *forwarded += bytes.size();
+            this->forwarded += bytes.size();
             server->write(bytes);
             if (cutThis && *forwarded > m_cutAfter) {
                 cut = true;
@@ -374,6 +377,58 @@ void ImapTest::connectionCutDuringUpload()
     const QJsonArray messages = drafts(server, *m_certificates);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].toObject()["to"].toString(), QStringLiteral("carol@example.net"));
+    verifyWhole(messages, w.fileHash);
+}
+
+void ImapTest::eachBodyCrossesTheNetworkOnce_data()
+{
+    QTest::addColumn<bool>("catenate");
+    QTest::addColumn<bool>("deleteFirst");
+    QTest::addColumn<int>("sentWhole"); // messages whose body went over the network
+    QTest::addColumn<int>("kept");
+    QTest::newRow("server puts messages together") << true << false << 1 << 3;
+    QTest::newRow("server without CATENATE") << false << false << 3 << 3;
+    // The user deletes the first draft while the run goes on: the next message is sent
+    // whole, and the last one is put together from that.
+    QTest::newRow("first draft deleted meanwhile") << true << true << 2 << 2;
+}
+
+void ImapTest::eachBodyCrossesTheNetworkOnce()
+{
+    QFETCH(bool, catenate);
+    QFETCH(bool, deleteFirst);
+    QFETCH(int, sentWhole);
+    QFETCH(int, kept);
+    DovecotServer::Options options;
+    options.catenate = catenate;
+    DovecotServer server(*m_certificates, options);
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    CuttingRelay relay(server.tlsPort(), CuttingRelay::Never);
+    // About 2.7 MB a message.
+    const qint64 messageSize = 2700000;
+    ImapWindow w(relay.serverPort(), Security::Tls,
+                 {"bob@example.org", "carol@example.net", "dave@example.com"},
+                 randomBytes(2000000));
+    w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
+    w.services.dialogs.expectMessage(where(3, relay.serverPort()));
+    // The bar reaches 66 as the second message begins, once the first is stored.
+    bool deleted = false;
+    if (deleteFirst)
+        QObject::connect(w.form.progressBar1(), &QProgressBar::valueChanged, [&](int value) {
+            if (!deleted && value >= 60)
+                deleted = QProcess::execute("doveadm", {"-c", server.folder() + "/dovecot.conf",
+                                                        "expunge", "-u", DovecotServer::User,
+                                                        "mailbox", "Drafts", "all"}) == 0;
+        });
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+    QCOMPARE(deleted, deleteFirst);
+    QVERIFY2(relay.forwarded > sentWhole * messageSize &&
+                 relay.forwarded < sentWhole * messageSize + messageSize / 2,
+             qPrintable(QString::number(relay.forwarded)));
+    const QJsonArray messages = drafts(server, *m_certificates);
+    QCOMPARE(messages.size(), kept);
+    QCOMPARE(messages.last().toObject()["to"].toString(), QStringLiteral("dave@example.com"));
     verifyWhole(messages, w.fileHash);
 }
 

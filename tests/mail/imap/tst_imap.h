@@ -26,6 +26,8 @@ private slots:
     void serverRefusesSomeMessages_data();
     void serverRefusesSomeMessages();
     void connectionCutDuringUpload();
+    void eachBodyCrossesTheNetworkOnce_data();
+    void eachBodyCrossesTheNetworkOnce();
     void closeDuringUploadStopsAfterTheMessageInFlight();
     void twoHundredRecipientsOneLogin();
     void largeMessageMovesTheBar();

@@ -144,7 +144,7 @@ GMimePart* newAttachmentPart(const Attachment& attachment, const QByteArray* sta
 }
 
 Owned<GMimeMessage> newMessage(const MailItem& item, UnsentMarker marker,
-                               const QByteArrayList* standIns)
+                               const QByteArrayList* standIns, const QByteArray& boundary = {})
 {
     initialiseGMime();
     Owned<GMimeMessage> message(g_mime_message_new(TRUE));
@@ -159,6 +159,8 @@ Owned<GMimeMessage> newMessage(const MailItem& item, UnsentMarker marker,
         g_mime_object_set_header(head, "X-Unsent", "1", nullptr);
 
     Owned<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+    if (!boundary.isEmpty())
+        g_mime_multipart_set_boundary(mixed.get(), boundary.constData());
     Owned<GMimePart> body(newBodyPart(item.Body()));
     g_mime_multipart_add(mixed.get(), GMIME_OBJECT(body.get()));
     const auto& attachments = item.Attachments().files();
@@ -195,7 +197,8 @@ void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker)
     writeMessage(message.get(), out.get());
 }
 
-QByteArrayList DraftMessageAroundAttachments(const MailItem& item, UnsentMarker marker)
+QByteArrayList DraftMessageAroundAttachments(const MailItem& item, UnsentMarker marker,
+                                             const QByteArray& boundary)
 {
     // Each attachment's lines are stood in for by one line no text of the message can
     // hold, and the written message is cut where the stand-ins are. Every encoded
@@ -204,7 +207,7 @@ QByteArrayList DraftMessageAroundAttachments(const MailItem& item, UnsentMarker 
     QByteArrayList standIns;
     for (size_t i = 0; i < item.Attachments().files().size(); ++i)
         standIns << token + QByteArray::number(qulonglong(i)) + "\r\n";
-    Owned<GMimeMessage> message = newMessage(item, marker, &standIns);
+    Owned<GMimeMessage> message = newMessage(item, marker, &standIns, boundary);
     Owned<GMimeStream> out(g_mime_stream_mem_new());
     writeMessage(message.get(), out.get());
     GByteArray* written = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
@@ -222,4 +225,12 @@ QByteArrayList DraftMessageAroundAttachments(const MailItem& item, UnsentMarker 
     }
     pieces << whole.mid(from);
     return pieces;
+}
+
+QByteArray NewDraftBoundary()
+{
+    initialiseGMime();
+    Owned<GMimeMultipart> multipart(g_mime_multipart_new());
+    g_mime_multipart_set_boundary(multipart.get(), nullptr);
+    return g_mime_multipart_get_boundary(multipart.get());
 }

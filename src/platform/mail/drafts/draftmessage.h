@@ -21,6 +21,12 @@ void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker = Unsen
 // The message WriteDraftMessage writes, without the attachments' base64 lines: the text
 // before the first attachment's lines, between each two, and after the last. Joined
 // with each attachment's base64 form (EncodedAttachments) between them, the pieces give
-// the same bytes. Throws Failure.
+// the same bytes. The parts are divided by boundary, or by one of GMime's choosing when
+// it is empty. Throws Failure.
 QByteArrayList DraftMessageAroundAttachments(const MailItem& item,
-                                             UnsentMarker marker = UnsentMarker::Marked);
+                                             UnsentMarker marker = UnsentMarker::Marked,
+                                             const QByteArray& boundary = {});
+
+// A fresh random boundary of the form GMime gives the messages it writes, for messages
+// that are to share one.
+QByteArray NewDraftBoundary();

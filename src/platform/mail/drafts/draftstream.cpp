@@ -7,9 +7,20 @@
 #include <cstring>
 #include <QFile>
 
-DraftStream::DraftStream(const MailItem& item, UnsentMarker marker, EncodedAttachments& encoded)
+namespace {
+// Where the header ends in the message's first text, after its empty line; 0 when the
+// text holds no such line.
+qsizetype headEnd(const QByteArray& firstText)
 {
-    const QByteArrayList around = DraftMessageAroundAttachments(item, marker);
+    const qsizetype at = firstText.indexOf("\r\n\r\n");
+    return at < 0 ? 0 : at + 4;
+}
+} // namespace
+
+DraftStream::DraftStream(const MailItem& item, UnsentMarker marker, EncodedAttachments& encoded,
+                         const QByteArray& boundary)
+{
+    const QByteArrayList around = DraftMessageAroundAttachments(item, marker, boundary);
     const auto& attachments = item.Attachments().files();
     for (qsizetype i = 0; i < around.size(); ++i) {
         m_pieces.push_back({around[i], nullptr});
@@ -27,6 +38,26 @@ DraftStream::DraftStream(const MailItem& item, UnsentMarker marker, EncodedAttac
 }
 
 DraftStream::~DraftStream() = default;
+
+QByteArray DraftStream::head() const
+{
+    const QByteArray& first = m_pieces.front().text;
+    return first.left(headEnd(first));
+}
+
+DraftStream::Body DraftStream::body() const
+{
+    Body body;
+    for (const Piece& piece : m_pieces) {
+        if (piece.file)
+            body.files << piece.file->fileName();
+        else if (&piece == &m_pieces.front())
+            body.texts << piece.text.mid(headEnd(piece.text));
+        else
+            body.texts << piece.text;
+    }
+    return body;
+}
 
 qint64 DraftStream::readData(char* data, qint64 maxSize)
 {

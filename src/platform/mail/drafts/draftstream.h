@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <QIODevice>
+#include <QStringList>
 #include <vector>
 
 class EncodedAttachments;
@@ -15,13 +16,28 @@ class QFile;
 class DraftStream : public QIODevice
 {
 public:
-    // Opens the stream for reading. Throws Failure.
-    DraftStream(const MailItem& item, UnsentMarker marker, EncodedAttachments& encoded);
+    // What follows the message's header. Two messages whose bodies compare equal differ
+    // in their headers alone.
+    struct Body
+    {
+        QByteArrayList texts;
+        QStringList files; // each attachment's encoded form
+        bool operator==(const Body&) const = default;
+    };
+
+    // Opens the stream for reading; boundary as for DraftMessageAroundAttachments.
+    // Throws Failure.
+    DraftStream(const MailItem& item, UnsentMarker marker, EncodedAttachments& encoded,
+                const QByteArray& boundary = {});
     ~DraftStream() override;
 
     bool isSequential() const override { return true; }
     // The message's size in bytes.
     qint64 length() const { return m_length; }
+    // The message's header, up to and with the empty line that ends it; empty when the
+    // message has none of its own before the first attachment.
+    QByteArray head() const;
+    Body body() const;
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

@@ -348,7 +348,15 @@ void ImapConnection::close()
     m_socket->abort();
 }
 
-void ImapConnection::readCapabilities(const QByteArrayList& lines, const QByteArray& text)
+void ImapConnection::loggedIn(const Reply& loginReply)
+{
+    if (!readCapabilities(loginReply.untagged, loginReply.text)) {
+        const Reply asked = command("CAPABILITY");
+        readCapabilities(asked.untagged, asked.text);
+    }
+}
+
+bool ImapConnection::readCapabilities(const QByteArrayList& lines, const QByteArray& text)
 {
     QByteArray found;
     for (const QByteArray& line : lines) {
@@ -359,11 +367,12 @@ void ImapConnection::readCapabilities(const QByteArrayList& lines, const QByteAr
     if (found.isEmpty() && text.toUpper().startsWith("[CAPABILITY "))
         found = text.mid(12, text.indexOf(']') - 12);
     if (found.isEmpty())
-        return;
+        return false;
     m_capabilities.clear();
     for (const QByteArray& capability : found.toUpper().split(' '))
         if (!capability.isEmpty())
             m_capabilities << capability;
+    return true;
 }
 
 void ImapConnection::secure()

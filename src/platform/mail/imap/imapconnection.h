@@ -47,6 +47,9 @@ public:
     // Connects, secures the connection and reads the capabilities.
     void open();
     bool hasCapability(const QByteArray& name) const;
+    // After a successful login, which may widen what the server offers: the capabilities
+    // from the login's reply, or asked for when it names none.
+    void loggedIn(const Reply& loginReply);
     // The largest message the server announces it takes (APPENDLIMIT=n), else no limit.
     qint64 appendLimit() const;
     bool isOpen() const;
@@ -88,7 +91,8 @@ private:
     QByteArray nextTag();
     [[noreturn]] void lost(const QString& during);
     void secure();
-    void readCapabilities(const QByteArrayList& lines, const QByteArray& text);
+    // False when neither the lines nor the reply text name any.
+    bool readCapabilities(const QByteArrayList& lines, const QByteArray& text);
 
     ImapSettings m_settings;
     std::unique_ptr<QSslSocket> m_socket;

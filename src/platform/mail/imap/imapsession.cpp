@@ -6,6 +6,7 @@
 #include "keyring.h"
 #include "mailboxname.h"
 #include "mailitem.h"
+#include "storedbodies.h"
 
 namespace {
 using Kind = ImapFailure::Kind;
@@ -26,7 +27,7 @@ QString serverWords(const QByteArray& text)
 ImapSession::ImapSession(const ImapSettings& settings, Dialogs* dialogs, Keyring& keyring,
                          ImapConnection::Progress progress, ImapConnection::StopCheck stop)
     : m_settings(settings), m_dialogs(dialogs), m_keyring(keyring), m_progress(std::move(progress)),
-      m_stop(std::move(stop))
+      m_stop(std::move(stop)), m_boundary(NewDraftBoundary())
 {
 }
 
@@ -62,7 +63,10 @@ void ImapSession::open()
         return;
     try {
         connectAndLogIn();
-        m_mailbox = findDraftsFolder();
+        const QByteArray folder = findDraftsFolder();
+        m_mailbox = ImapConnection::quoted(folder).value_or(folder);
+        if (!m_storedBodies)
+            m_storedBodies = std::make_unique<StoredBodies>(folder);
     } catch (const ImapFailure& failure) {
         m_connection.reset();
         m_failure = failure;
@@ -124,6 +128,7 @@ void ImapSession::logIn()
                                    {" ", false},
                                    ImapConnection::astring(password.toUtf8())});
         if (reply.ok()) {
+            m_connection->loggedIn(reply);
             m_password = password;
             if (remember)
                 m_keyring.write(keyringKey(), password);
@@ -158,7 +163,7 @@ QByteArray ImapSession::findDraftsFolder()
             const auto listed = MailboxName::parseList(line);
             if (listed && listed->name == name && !listed->attributes.contains("\\NOSELECT") &&
                 !listed->attributes.contains("\\NONEXISTENT"))
-                return *ImapConnection::quoted(name);
+                return name;
         }
         throw ImapFailure(Kind::Rejected,
                           QStringLiteral("The folder \"%1\" does not exist in %2. Parcelwick "
@@ -176,12 +181,12 @@ QByteArray ImapSession::findDraftsFolder()
         if (!listed || listed->attributes.contains("\\NOSELECT"))
             continue;
         if (listed->attributes.contains("\\DRAFTS"))
-            return ImapConnection::quoted(listed->name).value_or(listed->name);
+            return listed->name;
         if (named.isEmpty() && listed->name == "Drafts")
             named = listed->name;
     }
     if (!named.isEmpty())
-        return *ImapConnection::quoted(named);
+        return named;
     throw ImapFailure(Kind::Rejected,
                       QStringLiteral("%1 has no Drafts folder: no folder is marked as Drafts and "
                                      "none is named Drafts. Parcelwick does not create folders: "
@@ -202,13 +207,50 @@ void ImapSession::store(const MailItem& item)
     }
     open();
 
-    DraftStream message(item, UnsentMarker::Unmarked, m_encoded);
+    // One boundary for the whole run, so that messages with the same text and archive
+    // differ in their headers alone and can share a body already on the server.
+    DraftStream message(item, UnsentMarker::Unmarked, m_encoded, m_boundary);
+    const DraftStream::Body body = message.body();
+    const bool assembles = !message.head().isEmpty() && m_connection->hasCapability("CATENATE") &&
+                           m_connection->hasCapability("UIDPLUS");
+    if (assembles && putTogether(message, body))
+        return;
     const ImapConnection::Reply reply =
         m_connection->append(m_mailbox, "(\\Draft)", message, message.length(), m_progress, m_stop);
     if (!reply.ok())
-        throw ImapFailure(Kind::Rejected,
-                          QStringLiteral("%1 did not store the message: %2")
-                              .arg(m_settings.serverName(), serverWords(reply.text)));
+        throw notStored(reply);
+    if (assembles)
+        m_storedBodies->remember(body, reply.text);
+}
+
+bool ImapSession::putTogether(const DraftStream& message, const DraftStream::Body& body)
+{
+    const auto storedBody = m_storedBodies->urlFor(body);
+    if (!storedBody)
+        return false;
+    const ImapConnection::Reply reply =
+        m_connection->command({{"APPEND " + m_mailbox + " (\\Draft) CATENATE (TEXT ", false},
+                               {message.head(), true},
+                               {" URL ", false},
+                               ImapConnection::astring(*storedBody),
+                               {")", false}});
+    if (reply.ok()) {
+        if (m_progress)
+            m_progress(message.length(), message.length());
+        return true;
+    }
+    // The stored message may be gone (deleted in the mailbox meanwhile): this one is then
+    // sent whole. A full mailbox would refuse it whole as well.
+    m_storedBodies->forget(body);
+    if (reply.text.toUpper().startsWith("[OVERQUOTA]"))
+        throw notStored(reply);
+    return false;
+}
+
+ImapFailure ImapSession::notStored(const ImapConnection::Reply& reply) const
+{
+    return ImapFailure(Kind::Rejected, QStringLiteral("%1 did not store the message: %2")
+                                           .arg(m_settings.serverName(), serverWords(reply.text)));
 }
 
 void ImapSession::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drafts/draftstream.h"
 #include "drafts/encodedattachments.h"
 #include "imapconnection.h"
 #include "imapfailure.h"
@@ -11,12 +12,15 @@
 class Dialogs;
 class Keyring;
 class MailItem;
+class StoredBodies;
 
 // One run's login to the mail account: connects, logs in (the password from the
 // keyring, else asked), finds the Drafts folder, then stores each message there with
-// \Draft by one APPEND. A failure to open is kept and given again for the rest of the
-// run, so the user hears of it once. A connection lost between messages is opened
-// again once, with the password already given.
+// \Draft by one APPEND. Where the server can, a message whose body it already holds
+// from this run is put together there from its own header and that body. A failure to
+// open is kept and given again for the rest of the run, so the user hears of it once.
+// A connection lost between messages is opened again once, with the password already
+// given.
 class ImapSession
 {
 public:
@@ -39,7 +43,12 @@ public:
 private:
     void connectAndLogIn();
     void logIn();
+    // The folder's name as the server lists it.
     QByteArray findDraftsFolder();
+    // Stores message by naming the stored body it shares, if one is known: true when
+    // stored, false when it is to be sent whole. Throws ImapFailure.
+    bool putTogether(const DraftStream& message, const DraftStream::Body& body);
+    ImapFailure notStored(const ImapConnection::Reply& reply) const;
     QString keyringKey() const;
 
     ImapSettings m_settings;
@@ -50,7 +59,9 @@ private:
     std::unique_ptr<ImapConnection> m_connection;
     // Kept for this run only, to open a lost connection again.
     QString m_password;
-    QByteArray m_mailbox;
+    QByteArray m_mailbox; // as an IMAP astring
+    QByteArray m_boundary;
+    std::unique_ptr<StoredBodies> m_storedBodies;
     std::optional<ImapFailure> m_failure;
     bool m_reopened = false;
     // Every message of the run carries the same archive or parts: each is encoded once.
