@@ -145,6 +145,8 @@ DovecotServer::DovecotServer(const TestCertificates& certificates, const Options
     config += "namespace inbox {\n  inbox = yes\n";
     if (options.draftsFolder)
         config += "  mailbox Drafts {\n    auto = create\n    special_use = \\Drafts\n  }\n";
+    if (!options.otherFolder.isEmpty())
+        config += "  mailbox \"" + options.otherFolder.toUtf8() + "\" {\n    auto = create\n  }\n";
     config += "  mailbox Sent {\n    auto = create\n    special_use = \\Sent\n  }\n}\n";
     config += "service imap-login {\n  inet_listener imap {\n    port = " +
               QByteArray::number(m_plainPort) + "\n  }\n  inet_listener imaps {\n    port = " +

@@ -42,6 +42,7 @@ public:
         int quotaKilobytes = 0;   // 0: none
         int largestKilobytes = 0; // the largest message taken, with a quota; 0: the default
         bool catenate = true;     // false: the server does not offer CATENATE
+        QString otherFolder;      // a further folder the account has, if any
     };
 
     DovecotServer(const TestCertificates& certificates, const Options& options);

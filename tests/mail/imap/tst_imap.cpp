@@ -3,6 +3,7 @@
 #include "composewindow.h"
 #include "currentrun.h"
 #include "dovecotserver.h"
+#include "imap/mailboxname.h"
 #include "imapwindow.h"
 #include "listview.h"
 #include "mailfixture.h"
@@ -386,11 +387,14 @@ void ImapTest::eachBodyCrossesTheNetworkOnce_data()
     QTest::addColumn<bool>("deleteFirst");
     QTest::addColumn<int>("sentWhole"); // messages whose body went over the network
     QTest::addColumn<int>("kept");
-    QTest::newRow("server puts messages together") << true << false << 1 << 3;
-    QTest::newRow("server without CATENATE") << false << false << 3 << 3;
+    QTest::addColumn<QString>("folder"); // ImapDraftsFolder
+    QTest::newRow("server puts messages together") << true << false << 1 << 3 << "";
+    QTest::newRow("server without CATENATE") << false << false << 3 << 3 << "";
     // The user deletes the first draft while the run goes on: the next message is sent
     // whole, and the last one is put together from that.
-    QTest::newRow("first draft deleted meanwhile") << true << true << 2 << 2;
+    QTest::newRow("first draft deleted meanwhile") << true << true << 2 << 2 << "";
+    // The folder's name in the URL that names the first message is escaped UTF-8.
+    QTest::newRow("folder name to escape") << true << false << 1 << 3 << "Mes brouillons;été";
 }
 
 void ImapTest::eachBodyCrossesTheNetworkOnce()
@@ -399,8 +403,10 @@ void ImapTest::eachBodyCrossesTheNetworkOnce()
     QFETCH(bool, deleteFirst);
     QFETCH(int, sentWhole);
     QFETCH(int, kept);
+    QFETCH(QString, folder);
     DovecotServer::Options options;
     options.catenate = catenate;
+    options.otherFolder = folder;
     DovecotServer server(*m_certificates, options);
     QVERIFY2(server.isRunning(), qPrintable(server.startError()));
     CuttingRelay relay(server.tlsPort(), CuttingRelay::Never);
@@ -409,8 +415,15 @@ void ImapTest::eachBodyCrossesTheNetworkOnce()
     ImapWindow w(relay.serverPort(), Security::Tls,
                  {"bob@example.org", "carol@example.net", "dave@example.com"},
                  randomBytes(2000000));
+    if (!folder.isEmpty())
+        w.setMailSetting("ImapDraftsFolder", folder);
     w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
-    w.services.dialogs.expectMessage(where(3, relay.serverPort()));
+    w.services.dialogs.expectMessage(
+        folder.isEmpty() ? where(3, relay.serverPort())
+                         : QStringLiteral("3 messages are in the folder \"%1\" of ann@example.com "
+                                          "on localhost:%2.")
+                               .arg(folder)
+                               .arg(relay.serverPort()));
     // The bar reaches 66 as the second message begins, once the first is stored.
     bool deleted = false;
     if (deleteFirst)
@@ -426,7 +439,11 @@ void ImapTest::eachBodyCrossesTheNetworkOnce()
     QVERIFY2(relay.forwarded > sentWhole * messageSize &&
                  relay.forwarded < sentWhole * messageSize + messageSize / 2,
              qPrintable(QString::number(relay.forwarded)));
-    const QJsonArray messages = drafts(server, *m_certificates);
+    const QJsonArray messages =
+        QJsonDocument::fromJson(
+            readDrafts(server, *m_certificates,
+                       folder.isEmpty() ? QStringLiteral("Drafts") : MailboxName::encode(folder)))
+            .array();
     QCOMPARE(messages.size(), kept);
     QCOMPARE(messages.last().toObject()["to"].toString(), QStringLiteral("dave@example.com"));
     verifyWhole(messages, w.fileHash);

@@ -60,7 +60,8 @@ private:
     std::unique_ptr<TestCertificates> m_certificates;
 };
 
-// The account settings as read from section "Mail", and folder names as IMAP writes them.
+// The account settings as read from section "Mail", and folder names as IMAP writes them,
+// in its commands and in the URLs that name a stored message's body.
 class ImapSettingsTest : public QObject
 {
     Q_OBJECT
@@ -69,6 +70,8 @@ private slots:
     void settingsAreRead();
     void folderNamesInModifiedUtf7_data();
     void folderNamesInModifiedUtf7();
+    void storedBodyUrls_data();
+    void storedBodyUrls();
 };
 
 // Not a test: bench/imap.sh runs it (PARCELWICK_IMAP_BENCH set) to time a run of 30

@@ -1,5 +1,6 @@
 #include "imap/imapsettings.h"
 #include "imap/mailboxname.h"
+#include "imap/storedbodies.h"
 #include "tst_imap.h"
 
 #include <QHash>
@@ -97,4 +98,40 @@ void ImapSettingsTest::folderNamesInModifiedUtf7()
     QFETCH(QString, name);
     QFETCH(QByteArray, encoded);
     QCOMPARE(MailboxName::encode(name), encoded);
+    QCOMPARE(MailboxName::decode(encoded), name);
+}
+
+void ImapSettingsTest::storedBodyUrls_data()
+{
+    QTest::addColumn<QByteArray>("folder"); // as the server lists it
+    QTest::addColumn<QByteArray>("reply");  // the APPEND's
+    QTest::addColumn<QByteArray>("url");    // empty: none
+    QTest::newRow("Drafts") << QByteArray("Drafts")
+                            << QByteArray("[APPENDUID 3857529045 8] Append completed.")
+                            << QByteArray("/Drafts;UIDVALIDITY=3857529045/;UID=8/;SECTION=TEXT");
+    QTest::newRow("escaped, in UTF-8")
+        << QByteArray("Mes brouillons;&AOk-t&AOk-") << QByteArray("[appenduid 1 2] OK")
+        << QByteArray("/Mes%20brouillons%3B%C3%A9t%C3%A9;UIDVALIDITY=1/;UID=2/;SECTION=TEXT");
+    QTest::newRow("below INBOX") << QByteArray("INBOX/Tom &- Jerry")
+                                 << QByteArray("[APPENDUID 7 70] Append completed.")
+                                 << QByteArray("/INBOX/Tom%20&%20Jerry;UIDVALIDITY=7/;UID=70/"
+                                               ";SECTION=TEXT");
+    QTest::newRow("server without UIDPLUS")
+        << QByteArray("Drafts") << QByteArray("Append completed.") << QByteArray();
+}
+
+void ImapSettingsTest::storedBodyUrls()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, url);
+    StoredBodies stored(folder);
+    const DraftStream::Body body{{"--b\r\n", "\r\n--b--\r\n"}, {"/tmp/encoded"}};
+    stored.remember(body, reply);
+    QCOMPARE(stored.urlFor(body).value_or(QByteArray()), url);
+    DraftStream::Body other = body;
+    other.files = QStringList{"/tmp/other"};
+    QVERIFY(!stored.urlFor(other));
+    stored.forget(body);
+    QVERIFY(!stored.urlFor(body));
 }

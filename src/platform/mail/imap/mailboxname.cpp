@@ -32,6 +32,32 @@ QByteArray encode(const QString& name)
     return out;
 }
 
+QString decode(const QByteArray& encoded)
+{
+    QString name;
+    qsizetype pos = 0;
+    while (pos < encoded.size()) {
+        const char c = encoded.at(pos);
+        const qsizetype end = c == '&' ? encoded.indexOf('-', pos) : -1;
+        if (end < 0) {
+            name += QLatin1Char(c);
+            ++pos;
+            continue;
+        }
+        if (end == pos + 1) {
+            name += QLatin1Char('&');
+        } else {
+            QByteArray base64 = encoded.mid(pos + 1, end - pos - 1);
+            base64.replace(',', '/');
+            const QByteArray utf16 = QByteArray::fromBase64(base64);
+            for (qsizetype i = 0; i + 1 < utf16.size(); i += 2)
+                name += QChar(char16_t((uchar(utf16.at(i)) << 8) | uchar(utf16.at(i + 1))));
+        }
+        pos = end + 1;
+    }
+    return name;
+}
+
 namespace {
 // Reads an IMAP string (quoted or atom) at pos; advances pos past it.
 QByteArray takeString(const QByteArray& line, qsizetype& pos)

@@ -9,6 +9,8 @@ namespace MailboxName {
 
 // A name in IMAP's modified UTF-7 (RFC 3501 5.1.3): "Entwürfe" is "Entw&APw-rfe".
 QByteArray encode(const QString& name);
+// The name that encoded stands for.
+QString decode(const QByteArray& encoded);
 
 struct Listed
 {

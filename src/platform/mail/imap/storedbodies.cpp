@@ -1,5 +1,7 @@
 #include "storedbodies.h"
 
+#include "mailboxname.h"
+
 #include <algorithm>
 #include <QRegularExpression>
 
@@ -20,12 +22,13 @@ void StoredBodies::remember(const DraftStream::Body& body, const QByteArray& app
     const QRegularExpressionMatch named = appendUid.match(QString::fromLatin1(appendReplyText));
     if (!named.hasMatch())
         return;
-    // An IMAP URL (RFC 5092) relative to the server: the folder's name with every
-    // character that the URL's syntax does not allow there escaped, then the message,
-    // then the part of it after its header.
-    const QByteArray url = '/' + m_mailboxName.toPercentEncoding("/&=:@!$'()*+,") +
-                           ";UIDVALIDITY=" + named.captured(1).toLatin1() +
-                           "/;UID=" + named.captured(2).toLatin1() + "/;SECTION=TEXT";
+    // An IMAP URL (RFC 5092) relative to the server: the folder's name in UTF-8 (not as
+    // IMAP names it elsewhere) with every byte that the URL's syntax does not allow there
+    // escaped, then the message, then the part of it after its header.
+    const QByteArray url =
+        '/' + MailboxName::decode(m_mailboxName).toUtf8().toPercentEncoding("/&=:@!$'()*+,") +
+        ";UIDVALIDITY=" + named.captured(1).toLatin1() + "/;UID=" + named.captured(2).toLatin1() +
+        "/;SECTION=TEXT";
     forget(body);
     m_stored.push_back({body, url});
 }
