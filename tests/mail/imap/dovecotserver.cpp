@@ -202,6 +202,15 @@ DovecotServer::~DovecotServer()
     }
 }
 
+bool DovecotServer::emptyDrafts() const
+{
+    return QProcess::execute(QStringLiteral("doveadm"),
+                             {QStringLiteral("-c"), folder() + QStringLiteral("/dovecot.conf"),
+                              QStringLiteral("expunge"), QStringLiteral("-u"), User,
+                              QStringLiteral("mailbox"), QStringLiteral("Drafts"),
+                              QStringLiteral("all")}) == 0;
+}
+
 QString DovecotServer::log() const
 {
     QFile file(m_folder.filePath(QStringLiteral("dovecot.log")));

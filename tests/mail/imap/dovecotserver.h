@@ -42,7 +42,7 @@ public:
         int quotaKilobytes = 0;   // 0: none
         int largestKilobytes = 0; // the largest message taken, with a quota; 0: the default
         bool catenate = true;     // false: the server does not offer CATENATE
-        QString otherFolder;      // a further folder the account has, if any
+        QString otherFolder = {}; // a further folder the account has, if any
     };
 
     DovecotServer(const TestCertificates& certificates, const Options& options);
@@ -56,6 +56,9 @@ public:
     // compare it with QTRY_….
     int logins() const;
     QString folder() const { return m_folder.path(); }
+    // Deletes every message in the user's Drafts folder, as doveadm does for an
+    // administrator; false when that failed.
+    bool emptyDrafts() const;
 
 private:
     QTemporaryDir m_folder;

@@ -43,11 +43,6 @@ void fill(ComposeWindow& w, const QByteArray& content, int recipients = Recipien
     w.form.text2()->setText("Measurements");
 }
 
-void emptyDrafts(const DovecotServer& server)
-{
-    QProcess::execute("doveadm", {"-c", server.folder() + "/dovecot.conf", "expunge", "-u",
-                                  DovecotServer::User, "mailbox", "Drafts", "all"});
-}
 } // namespace
 
 ImapBench::ImapBench() = default;
@@ -130,7 +125,7 @@ void ImapBench::thirtyMessagesAgainstCurl()
     double oursSeconds = 0, curlSeconds = 0, wholeSeconds = 0;
     long peak = 0;
     for (int round = 0; round < rounds; ++round) {
-        emptyDrafts(server);
+        server.emptyDrafts();
         ours.services.dialogs.expectMessage({});
         resetPeak();
         QElapsedTimer timer;
@@ -141,12 +136,12 @@ void ImapBench::thirtyMessagesAgainstCurl()
         QVERIFY2(ours.services.dialogs.shown().last().text.startsWith("30 messages are in"),
                  qPrintable(ours.services.dialogs.shown().last().text));
 
-        emptyDrafts(server);
+        server.emptyDrafts();
         timer.restart();
         QCOMPARE(QProcess::execute("curl", curlArguments), 0);
         curlSeconds += timer.elapsed() / 1000.0;
 
-        emptyDrafts(plainServer);
+        plainServer.emptyDrafts();
         whole.services.dialogs.expectMessage({});
         timer.restart();
         whole.click();
@@ -156,7 +151,7 @@ void ImapBench::thirtyMessagesAgainstCurl()
     }
     // Memory must not grow with the number of recipients: three times as many messages
     // peak where thirty did.
-    emptyDrafts(server);
+    server.emptyDrafts();
     ComposeWindow more;
     fill(more, content, 3 * Recipients);
     imapWindow(more, server);

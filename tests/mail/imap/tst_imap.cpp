@@ -37,9 +37,10 @@ void recordOutput(QtMsgType, const QMessageLogContext&, const QString& text)
     fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-QJsonArray drafts(const DovecotServer& server, const TestCertificates& certificates)
+QJsonArray drafts(const DovecotServer& server, const TestCertificates& certificates,
+                  const QString& folder = QStringLiteral("Drafts"))
 {
-    return QJsonDocument::fromJson(readDrafts(server, certificates)).array();
+    return QJsonDocument::fromJson(readDrafts(server, certificates, folder)).array();
 }
 
 // The messages are whole: the body as typed, the archive holding the file byte for byte.
@@ -429,9 +430,7 @@ void ImapTest::eachBodyCrossesTheNetworkOnce()
     if (deleteFirst)
         QObject::connect(w.form.progressBar1(), &QProgressBar::valueChanged, [&](int value) {
             if (!deleted && value >= 60)
-                deleted = QProcess::execute("doveadm", {"-c", server.folder() + "/dovecot.conf",
-                                                        "expunge", "-u", DovecotServer::User,
-                                                        "mailbox", "Drafts", "all"}) == 0;
+                deleted = server.emptyDrafts();
         });
     w.click();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
@@ -440,10 +439,8 @@ void ImapTest::eachBodyCrossesTheNetworkOnce()
                  relay.forwarded < sentWhole * messageSize + messageSize / 2,
              qPrintable(QString::number(relay.forwarded)));
     const QJsonArray messages =
-        QJsonDocument::fromJson(
-            readDrafts(server, *m_certificates,
-                       folder.isEmpty() ? QStringLiteral("Drafts") : MailboxName::encode(folder)))
-            .array();
+        drafts(server, *m_certificates,
+               folder.isEmpty() ? QStringLiteral("Drafts") : MailboxName::encode(folder));
     QCOMPARE(messages.size(), kept);
     QCOMPARE(messages.last().toObject()["to"].toString(), QStringLiteral("dave@example.com"));
     verifyWhole(messages, w.fileHash);

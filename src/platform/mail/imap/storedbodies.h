@@ -15,7 +15,7 @@ class StoredBodies
 {
 public:
     // mailboxName: the folder the messages go to, as the server lists it.
-    explicit StoredBodies(QByteArray mailboxName = {});
+    explicit StoredBodies(QByteArray mailboxName);
 
     // The IMAP URL of the body of a stored message whose body is body, if one is known.
     std::optional<QByteArray> urlFor(const DraftStream::Body& body) const;
