@@ -37,6 +37,7 @@ private slots:
     void twoHundredRecipientsOneLogin();
     void largeMessageMovesTheBar();
     void passwordIsNowhereButTheKeyring();
+    void lockedKeyringSaysThePasswordWasNotRemembered();
 
 private:
     QTemporaryDir m_folder;

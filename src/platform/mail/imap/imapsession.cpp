@@ -148,8 +148,13 @@ void ImapSession::logIn()
         if (reply.ok()) {
             m_connection->loggedIn(reply);
             m_password = password;
-            if (remember)
-                m_keyring.write(keyringKey(), password);
+            QString whyNot;
+            if (remember && !m_keyring.write(keyringKey(), password, &whyNot) && m_dialogs)
+                m_dialogs->plainMessage(
+                    QStringLiteral("The password for %1 was not remembered: the keyring did not "
+                                   "take it (%2). Parcelwick keeps it until this run ends and "
+                                   "asks for it again next time.")
+                        .arg(account(), whyNot));
             return;
         }
         if (reply.status == ImapConnection::Reply::Status::Bad)
