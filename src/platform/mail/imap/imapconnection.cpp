@@ -31,7 +31,6 @@ QString socketReason(const QSslSocket& socket)
 {
     return socket.errorString();
 }
-
 } // namespace
 
 ImapConnection::ImapConnection(const ImapSettings& settings, const Limits& limits)
@@ -118,7 +117,8 @@ ImapConnection::Wait ImapConnection::waitUntil(const std::function<bool()>& done
 {
     const ImapWait::Result result =
         ImapWait::until(*m_socket, m_reader, m_limits, done, stop, deadlineMs);
-    m_lostReason = result.why;
+    m_lostReason =
+        result.outcome == Wait::Stopped ? QStringLiteral("the run was stopped") : result.why;
     return result.outcome;
 }
 
@@ -146,8 +146,6 @@ std::optional<ImapConnection::Reply> ImapConnection::readReply(bool allowContinu
         stop, m_limits.answerMs);
     if (m_reader.hasReply() && !m_reader.failed())
         return m_reader.takeReply();
-    if (wait == Wait::Stopped)
-        m_lostReason = QStringLiteral("the run was stopped");
     if (wait != Wait::Done || m_reader.failed() || m_reader.bye())
         lost(during, lostAs);
     return std::nullopt;
