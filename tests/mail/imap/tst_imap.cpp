@@ -442,7 +442,7 @@ void ImapTest::eachBodyCrossesTheNetworkOnce()
     verifyWhole(messages, w.fileHash);
 }
 
-void ImapTest::closeDuringUploadStopsAfterTheMessageInFlight()
+void ImapTest::closeDuringUploadDropsTheMessageNotYetSent()
 {
     DovecotServer server(*m_certificates, {});
     QVERIFY2(server.isRunning(), qPrintable(server.startError()));

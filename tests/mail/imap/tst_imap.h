@@ -28,7 +28,7 @@ private slots:
     void connectionCutDuringUpload();
     void eachBodyCrossesTheNetworkOnce_data();
     void eachBodyCrossesTheNetworkOnce();
-    void closeDuringUploadStopsAfterTheMessageInFlight();
+    void closeDuringUploadDropsTheMessageNotYetSent();
     void lineDropsBeforeTheServerConfirms_data();
     void lineDropsBeforeTheServerConfirms();
     void stopOnceTheMessageWasSent_data();
