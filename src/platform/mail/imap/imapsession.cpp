@@ -6,6 +6,7 @@
 #include "keyring.h"
 #include "mailboxname.h"
 #include "mailitem.h"
+#include "showntext.h"
 #include "storedbodies.h"
 
 #include <QRegularExpression>
@@ -23,7 +24,8 @@ QString serverWords(const QByteArray& text)
         if (end > 0)
             words = words.mid(end + 1).trimmed();
     }
-    return words.isEmpty() ? QStringLiteral("no reason given") : QString::fromUtf8(words);
+    return words.isEmpty() ? QStringLiteral("no reason given")
+                           : ShownText::fromOutside(QString::fromUtf8(words));
 }
 } // namespace
 
@@ -121,7 +123,8 @@ void ImapSession::logIn()
         bool remember = false;
         if (password.isEmpty()) {
             QString prompt = QStringLiteral("Password for %1 on %2:")
-                                 .arg(m_settings.user, m_settings.serverName());
+                                 .arg(ShownText::fromOutside(m_settings.user),
+                                      ShownText::fromOutside(m_settings.serverName()));
             if (!refusal.isEmpty())
                 prompt = QStringLiteral("%1 did not accept the password: %2\n\n")
                              .arg(m_settings.serverName(), refusal) +
