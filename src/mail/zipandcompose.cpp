@@ -84,7 +84,7 @@ private:
         }
         // Later steps of a message fail in the wake of its first failure: the message's
         // reason is the first.
-        m_failures.failed(line, description, m_firstReason);
+        m_failures.failed(line, m_recipient, description, m_firstReason);
     }
 
     MessageFailures& m_failures;
@@ -309,6 +309,8 @@ void PushButton2_Click(Form1& form, Services& s)
             composeOne(failures, s, snapshot, recipient, parts, part, application, report);
         }
     }
+    if (CurrentRun::stopRequested())
+        return; // stopped during the last message: the program is ending, nothing to say
     p.run(168, [&] {
         parts.removeAll();
         runFolder.reset();

@@ -35,6 +35,7 @@ public:
     std::optional<QString> refusal(const QString& subject, const QStringList& recipients,
                                    const QString& body) override;
     QString programName() override;
+    QString madeAs() override;
     void beginRun(std::function<void(double)> progress, std::function<bool()> stop) override;
     void endRun() override;
     std::optional<QString> whereMade(int made) override;
