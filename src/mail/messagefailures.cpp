@@ -7,25 +7,15 @@ MessageFailures::MessageFailures(Dialogs& dialogs, const QString& location)
 {
 }
 
-void MessageFailures::failed(int line, const QString& message, const QString& description,
-                             const QString& reason)
+void MessageFailures::failed(int line, const QString& description, const QString& reason)
 {
     if (m_holding && (m_held.isEmpty() || reason == m_heldReason)) {
         m_heldReason = reason;
-        m_held.append({line, message, description});
+        m_held.append({line, description});
         return;
     }
     showHeld();
-    if (reason == m_shownReason && message != m_shownMessage)
-        return; // the closing message names it
-    show({line, message, description}, reason);
-}
-
-void MessageFailures::show(const Box& box, const QString& reason)
-{
-    m_shownMessage = box.message;
-    m_shownReason = reason;
-    ShowApplicationError(m_dialogs, m_location, box.line, box.description);
+    ShowApplicationError(m_dialogs, m_location, line, description);
 }
 
 void MessageFailures::messageMade()
@@ -38,5 +28,5 @@ void MessageFailures::showHeld()
     m_holding = false;
     const QList<Box> held = std::exchange(m_held, {});
     for (const Box& box : held)
-        show(box, m_heldReason);
+        ShowApplicationError(m_dialogs, m_location, box.line, box.description);
 }

@@ -9,17 +9,14 @@ class Dialogs;
 // failed, and for one and the same reason, their boxes are held back: a run whose
 // messages all fail alike ends with one plain message giving that reason, not a box per
 // recipient. Once a message is made or a failure differs, the held boxes are shown, and
-// any later ones at once; but a message that fails for the reason the message before gave
-// shows no box (a mail program that took none of the rest says so once).
+// any later ones at once.
 class MessageFailures
 {
 public:
     MessageFailures(Dialogs& dialogs, const QString& location);
 
-    // description is the box's text, naming the recipient; reason is the same without it;
-    // message names the message whose step failed.
-    void failed(int line, const QString& message, const QString& description,
-                const QString& reason);
+    // description is the box's text, naming the recipient; reason is the same without it.
+    void failed(int line, const QString& description, const QString& reason);
     void messageMade();
 
 private:
@@ -28,16 +25,11 @@ private:
     struct Box
     {
         int line;
-        QString message;
         QString description;
     };
-    void show(const Box& box, const QString& reason);
     Dialogs& m_dialogs;
     QString m_location;
     bool m_holding = true;
     QString m_heldReason;
-    // Of the last box shown.
-    QString m_shownMessage;
-    QString m_shownReason;
     QList<Box> m_held;
 };

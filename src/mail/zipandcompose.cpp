@@ -84,7 +84,7 @@ private:
         }
         // Later steps of a message fail in the wake of its first failure: the message's
         // reason is the first.
-        m_failures.failed(line, m_recipient, description, m_firstReason);
+        m_failures.failed(line, description, m_firstReason);
     }
 
     MessageFailures& m_failures;
@@ -102,6 +102,11 @@ void composeOne(MessageFailures& failures, Services& s, const RunSnapshot& snaps
                 std::unique_ptr<MailApplication>& application, RunReport& report)
 {
     const QString label = recipient + parts.partSuffix(part);
+    // Not tried, and without a box of its own: the closing message names it.
+    if (const auto givenUp = s.mail->givenUp()) {
+        report.notMade(label, QStringLiteral("For %1: %2").arg(label, *givenUp), *givenUp);
+        return;
+    }
     RecipientSteps steps(failures, label);
     std::unique_ptr<MailItem> item;
     bool attached = false;

@@ -95,10 +95,8 @@ void NothingHalfMadeTest::draftsFolderFails()
         w.whenRunning(false, [&] { QVERIFY(drafts.makeReadOnly()); });
     // Read-only: each recipient's application object fails (the reason), and with it
     // every later step but the display, which is not tried without the attachment. Every
-    // message failing alike, one plain message says why instead of a box for each. Full:
-    // one box for the first message that did not fit; the next fails alike and is named
-    // in the closing message only.
-    const int boxes = readOnly ? 0 : 1;
+    // message failing alike, one plain message says why instead of a box for each.
+    const int boxes = readOnly ? 0 : 2;
     for (int i = 0; i < boxes; ++i)
         w.services.dialogs.expectApplicationError();
     w.services.dialogs.expectMessage(QString());

@@ -62,6 +62,13 @@ void HandOver::endRun()
     m_stop = nullptr;
 }
 
+std::optional<QString> HandOver::notUp() const
+{
+    if (m_program != Program::NotUp)
+        return std::nullopt;
+    return m_notUpReason;
+}
+
 void HandOver::reapReleased()
 {
     std::erase_if(m_released, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include <sys/types.h>
@@ -69,6 +70,8 @@ public:
     // Why a message this run handed over may not be shown: the program was started with
     // it but never answered. "" when no message is in doubt.
     const QString& doubt() const { return m_doubt; }
+    // Why no more hand-overs are started this run: the program did not come up.
+    std::optional<QString> notUp() const;
 
     // Whether a program owns busName (as ProgramBusName takes it); false without a bus.
     static bool answers(const QString& busName);

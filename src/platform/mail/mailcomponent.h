@@ -43,6 +43,8 @@ public:
     }
     // The run has ended: a backend lets go of what it held for it (a login).
     virtual void endRun() {}
+    // Why the rest of the run's messages are not tried: the mail program did not come up.
+    virtual std::optional<QString> givenUp() { return std::nullopt; }
     // Where the run's messages are, for the closing message, by backends that put them
     // out of sight, or what is in doubt about them; nothing when the mail program shows
     // them itself.

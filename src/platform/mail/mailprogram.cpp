@@ -60,6 +60,15 @@ void MailProgram::endRun()
         m_imap->endRun();
 }
 
+std::optional<QString> MailProgram::givenUp()
+{
+    // Drafts are still written when their opener did not come up; only not opened.
+    const MailClient client = chosenClient();
+    if (client == MailClient::Drafts || client == MailClient::Imap)
+        return std::nullopt;
+    return m_handOver.notUp();
+}
+
 std::optional<QString> MailProgram::whereMade(int made)
 {
     if (made <= 0)

@@ -38,6 +38,7 @@ public:
     QString madeAs() override;
     void beginRun(std::function<void(double)> progress, std::function<bool()> stop) override;
     void endRun() override;
+    std::optional<QString> givenUp() override;
     std::optional<QString> whereMade(int made) override;
 
     // The backend the settings lead to now.
