@@ -72,7 +72,7 @@ QString RunReport::listed(const QList<Failed>& failures)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString RunReport::closingMessage() const
+QString RunReport::closingMessage(const QString& made) const
 {
     if (clean())
         return (QStringList{QStringLiteral("Done.")} + m_notes).join(QStringLiteral("\n\n"));
@@ -88,7 +88,7 @@ QString RunReport::closingMessage() const
         return (paragraphs + m_notes).join(QStringLiteral("\n\n"));
     }
     QStringList paragraphs{
-        QStringLiteral("Messages made: %1 of %2.").arg(m_made).arg(m_recipients)};
+        QStringLiteral("Messages %1: %2 of %3.").arg(made).arg(m_made).arg(m_recipients)};
     if (!m_notShown.isEmpty())
         paragraphs << QStringLiteral("Saved, but no program opened them:\n") + listed(m_notShown);
     if (!m_notMade.isEmpty())

@@ -29,7 +29,9 @@ public:
 
     bool clean() const;
     int madeCount() const { return m_made; }
-    QString closingMessage() const;
+    // made says what became of the messages counted as made ("handed over to Thunderbird"
+    // where the mail program only took them).
+    QString closingMessage(const QString& made = QStringLiteral("made")) const;
 
 private:
     struct Failed

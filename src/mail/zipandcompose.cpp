@@ -102,6 +102,11 @@ void composeOne(MessageFailures& failures, Services& s, const RunSnapshot& snaps
                 std::unique_ptr<MailApplication>& application, RunReport& report)
 {
     const QString label = recipient + parts.partSuffix(part);
+    // Not tried, and without a box of its own: the closing message names it.
+    if (const auto givenUp = s.mail->givenUp()) {
+        report.notMade(label, QStringLiteral("For %1: %2").arg(label, *givenUp), *givenUp);
+        return;
+    }
     RecipientSteps steps(failures, label);
     std::unique_ptr<MailItem> item;
     bool attached = false;
@@ -309,6 +314,8 @@ void PushButton2_Click(Form1& form, Services& s)
             composeOne(failures, s, snapshot, recipient, parts, part, application, report);
         }
     }
+    if (CurrentRun::stopRequested())
+        return; // stopped during the last message: the program is ending, nothing to say
     p.run(168, [&] {
         parts.removeAll();
         runFolder.reset();
