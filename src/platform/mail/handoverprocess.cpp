@@ -1,6 +1,7 @@
 #include "handoverprocess.h"
 
 #include "handover.h"
+#include "showntext.h"
 
 #include <cerrno>
 #include <chrono>
@@ -120,5 +121,6 @@ QString HandOverProcess::lastErrorLine() const
     if (::pread(m_errors, tail.data(), tail.size(), from) != tail.size())
         return {};
     const QList<QByteArray> lines = tail.trimmed().split('\n');
-    return QString::fromLocal8Bit(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
+    return ShownText::fromOutside(
+        QString::fromLocal8Bit(lines.isEmpty() ? QByteArray() : lines.last()).trimmed());
 }
