@@ -285,7 +285,10 @@ void PushButton2_Click(Form1& form, Services& s)
     RunReport report(messages, snapshot.blankRecipients);
     report.listedTwice(packedOnce.leftOut);
     MessageFailures failures(*s.dialogs, p.location());
-    report.addNote(pictures.summary());
+    if (pictures.leftOut())
+        report.addWarning(pictures.summary());
+    else
+        report.addNote(pictures.summary());
     for (int i = 1; i <= recipients; ++i) {
         const QString recipient =
             p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });

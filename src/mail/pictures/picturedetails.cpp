@@ -1,5 +1,6 @@
 #include "picturedetails.h"
 
+#include <algorithm>
 #include <array>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
@@ -8,34 +9,89 @@
 
 namespace PictureDetails {
 namespace {
-constexpr std::array<std::string_view, 6> RevealingExifTags{
-    "Exif.Image.GPSTag",           "Exif.Photo.BodySerialNumber",
-    "Exif.Photo.LensSerialNumber", "Exif.Image.CameraSerialNumber",
-    "Exif.Photo.CameraOwnerName",  "Exif.Photo.MakerNote"};
+// Kept from the source: what a viewer needs beside the pixels, the time taken, the
+// copyright notice a sender put there on purpose.
+constexpr std::array<std::string_view, 21> KeptExif{"Exif.Image.Orientation",
+                                                    "Exif.Image.XResolution",
+                                                    "Exif.Image.YResolution",
+                                                    "Exif.Image.ResolutionUnit",
+                                                    "Exif.Image.YCbCrPositioning",
+                                                    "Exif.Image.DateTime",
+                                                    "Exif.Image.Copyright",
+                                                    "Exif.Photo.ExifVersion",
+                                                    "Exif.Photo.DateTimeOriginal",
+                                                    "Exif.Photo.DateTimeDigitized",
+                                                    "Exif.Photo.OffsetTime",
+                                                    "Exif.Photo.OffsetTimeOriginal",
+                                                    "Exif.Photo.OffsetTimeDigitized",
+                                                    "Exif.Photo.SubSecTime",
+                                                    "Exif.Photo.SubSecTimeOriginal",
+                                                    "Exif.Photo.SubSecTimeDigitized",
+                                                    "Exif.Photo.ColorSpace",
+                                                    "Exif.Photo.ComponentsConfiguration",
+                                                    "Exif.Photo.Gamma",
+                                                    "Exif.Iop.InteroperabilityIndex",
+                                                    "Exif.Iop.InteroperabilityVersion"};
 
-constexpr std::array<std::string_view, 6> RevealingXmpTags{
-    "Xmp.exifEX.BodySerialNumber", "Xmp.exifEX.LensSerialNumber", "Xmp.exifEX.CameraOwnerName",
-    "Xmp.aux.SerialNumber",        "Xmp.aux.LensSerialNumber",    "Xmp.aux.OwnerName",
-};
+// Kept from the file itself: how a TIFF lays out its pixels and their colours.
+constexpr std::array<std::string_view, 29> LayoutExif{"Exif.Image.NewSubfileType",
+                                                      "Exif.Image.SubfileType",
+                                                      "Exif.Image.ImageWidth",
+                                                      "Exif.Image.ImageLength",
+                                                      "Exif.Image.BitsPerSample",
+                                                      "Exif.Image.Compression",
+                                                      "Exif.Image.PhotometricInterpretation",
+                                                      "Exif.Image.FillOrder",
+                                                      "Exif.Image.StripOffsets",
+                                                      "Exif.Image.SamplesPerPixel",
+                                                      "Exif.Image.RowsPerStrip",
+                                                      "Exif.Image.StripByteCounts",
+                                                      "Exif.Image.PlanarConfiguration",
+                                                      "Exif.Image.Predictor",
+                                                      "Exif.Image.ColorMap",
+                                                      "Exif.Image.TileWidth",
+                                                      "Exif.Image.TileLength",
+                                                      "Exif.Image.TileOffsets",
+                                                      "Exif.Image.TileByteCounts",
+                                                      "Exif.Image.ExtraSamples",
+                                                      "Exif.Image.SampleFormat",
+                                                      "Exif.Image.TransferFunction",
+                                                      "Exif.Image.WhitePoint",
+                                                      "Exif.Image.PrimaryChromaticities",
+                                                      "Exif.Image.YCbCrCoefficients",
+                                                      "Exif.Image.YCbCrSubSampling",
+                                                      "Exif.Image.ReferenceBlackWhite",
+                                                      "Exif.Image.JPEGTables",
+                                                      "Exif.Image.InterColorProfile"};
 
-bool revealing(const Exiv2::Exifdatum& datum)
+// Where the library writes the kept tags of the Exif and interoperability sections.
+constexpr std::array<std::string_view, 2> PointerExif{"Exif.Image.ExifTag",
+                                                      "Exif.Photo.InteroperabilityTag"};
+
+constexpr std::array<std::string_view, 6> KeptXmp{
+    "Xmp.tiff.Orientation", "Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized",
+    "Xmp.xmp.CreateDate",   "Xmp.photoshop.DateCreated", "Xmp.dc.rights"};
+
+constexpr std::string_view ExifOrientation = "Exif.Image.Orientation";
+constexpr std::string_view XmpOrientation = "Xmp.tiff.Orientation";
+
+template <size_t N> bool listed(const std::array<std::string_view, N>& keys, const std::string& key)
 {
-    const std::string key = datum.key();
-    for (std::string_view tag : RevealingExifTags)
-        if (key == tag)
-            return true;
-    const std::string group = datum.groupName();
-    // Maker notes are read into groups of their own (Canon, Nikon3, …).
-    return group == "GPSInfo" || Exiv2::ExifTags::isMakerGroup(group);
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-bool revealing(const Exiv2::Xmpdatum& datum)
+// The data whose keys are listed; without the orientation when the pixels stand upright.
+template <class Data, size_t N>
+Data kept(const Data& data, const std::array<std::string_view, N>& keys, bool pixelsTurned)
 {
-    const std::string key = datum.key();
-    for (std::string_view tag : RevealingXmpTags)
-        if (key == tag)
-            return true;
-    return key.rfind("Xmp.exif.GPS", 0) == 0;
+    Data result;
+    for (const auto& datum : data) {
+        const std::string key = datum.key();
+        if (listed(keys, key) &&
+            !(pixelsTurned && (key == ExifOrientation || key == XmpOrientation)))
+            result.add(datum);
+    }
+    return result;
 }
 
 Exiv2::Image::AutoPtr opened(const QString& path)
@@ -45,18 +101,14 @@ Exiv2::Image::AutoPtr opened(const QString& path)
     return image;
 }
 
-template <class Data, class Test> bool removeFrom(Data& data, Test&& test)
+// XMP that the library could not read whole stands for whatever it may hold.
+bool xmpUnreadable(const Exiv2::Image& image)
 {
-    bool removed = false;
-    for (auto it = data.begin(); it != data.end();) {
-        if (test(*it)) {
-            it = data.erase(it);
-            removed = true;
-        } else {
-            ++it;
-        }
-    }
-    return removed;
+    const std::string& packet = image.xmpPacket();
+    if (packet.find_first_not_of(" \t\r\n", 0) == std::string::npos)
+        return false;
+    Exiv2::XmpData parsed;
+    return Exiv2::XmpParser::decode(parsed, packet) != 0;
 }
 } // namespace
 
@@ -73,28 +125,46 @@ bool present(const QString& path)
 {
     try {
         auto image = opened(path);
+        if (!image->iptcData().empty() || !image->comment().empty() || xmpUnreadable(*image))
+            return true;
         for (const auto& datum : image->exifData())
-            if (revealing(datum))
+            if (!listed(KeptExif, datum.key()) && !listed(LayoutExif, datum.key()) &&
+                !listed(PointerExif, datum.key()))
                 return true;
         for (const auto& datum : image->xmpData())
-            if (revealing(datum))
+            if (!listed(KeptXmp, datum.key()))
                 return true;
+        return false;
     } catch (const Exiv2::AnyError&) {
     } catch (const std::exception&) {
     }
-    return false;
+    return true;
 }
 
-bool remove(const QString& path, bool pixelsTurned)
+bool keepOnly(const QString& source, const QString& target, bool pixelsTurned)
 {
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
     try {
-        auto image = opened(path);
-        bool changed = removeFrom(image->exifData(), [](const auto& d) { return revealing(d); });
-        changed |= removeFrom(image->xmpData(), [&](const Exiv2::Xmpdatum& d) {
-            return revealing(d) || (pixelsTurned && d.key() == "Xmp.tiff.Orientation");
-        });
-        if (changed)
-            image->writeMetadata();
+        auto from = opened(source);
+        exif = kept(from->exifData(), KeptExif, pixelsTurned);
+        if (!xmpUnreadable(*from))
+            xmp = kept(from->xmpData(), KeptXmp, pixelsTurned);
+    } catch (const Exiv2::AnyError&) {
+    } catch (const std::exception&) {
+    }
+    try {
+        auto to = opened(target);
+        Exiv2::ExifData result = kept(to->exifData(), LayoutExif, false);
+        for (const auto& datum : exif)
+            if (result.findKey(Exiv2::ExifKey(datum.key())) == result.end())
+                result.add(datum);
+        to->setExifData(result);
+        to->clearXmpPacket();
+        to->setXmpData(xmp);
+        to->clearIptcData();
+        to->clearComment();
+        to->writeMetadata();
         return true;
     } catch (const Exiv2::AnyError&) {
     } catch (const std::exception&) {
@@ -119,7 +189,9 @@ bool copyAll(const QString& source, const QString& target)
         }
         Exiv2::ExifThumb(exif).erase();
         Exiv2::XmpData xmp = from->xmpData();
-        removeFrom(xmp, [](const Exiv2::Xmpdatum& d) { return d.key() == "Xmp.tiff.Orientation"; });
+        const auto turned = xmp.findKey(Exiv2::XmpKey(std::string(XmpOrientation)));
+        if (turned != xmp.end())
+            xmp.erase(turned);
         to->setExifData(exif);
         to->setXmpData(xmp);
         to->setIptcData(from->iptcData());

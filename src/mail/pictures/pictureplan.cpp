@@ -1,5 +1,7 @@
 #include "pictureplan.h"
 
+#include "pictureformat.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,6 +19,8 @@ bool wroteCopy(const PictureOutcome& outcome)
 
 int longestSideOf(const QString& path)
 {
+    if (PictureFormat::of(path) == PictureFormat::Kind::None)
+        return 0;
     VipsImage* image = vips_image_new_from_file(QFile::encodeName(path).constData(), nullptr);
     if (!image) {
         vips_error_clear();
@@ -38,7 +42,8 @@ PicturePlan::PicturePlan(const QStringList& files, const QString& workFolder)
         const auto add = [&](const QString& source, const QString& targetFolder) {
             entry.jobs.append(m_jobs.size());
             m_jobs.append({source, targetFolder});
-            m_totalBytes += QFileInfo(source).size();
+            if (PictureFormat::of(source) != PictureFormat::Kind::None)
+                m_totalBytes += QFileInfo(source).size();
         };
         if (info.isDir()) {
             // Named as the archiver names a folder argument: its last component, or the
@@ -76,8 +81,10 @@ QStringList PicturePlan::packedFiles(const QList<PictureOutcome>& outcomes) cons
     QStringList files;
     for (const Entry& entry : m_entries) {
         if (entry.mirror.isEmpty()) {
-            files << (entry.jobs.isEmpty() ? entry.path
-                                           : outcomes.at(entry.jobs.first()).packedPath);
+            if (entry.jobs.isEmpty())
+                files << entry.path;
+            else if (outcomes.at(entry.jobs.first()).kind != PictureOutcome::LeftOut)
+                files << outcomes.at(entry.jobs.first()).packedPath;
             continue;
         }
         files << mirrored(entry, outcomes);
@@ -85,14 +92,19 @@ QStringList PicturePlan::packedFiles(const QList<PictureOutcome>& outcomes) cons
     return files;
 }
 
-// The folder itself when none of its pictures has a copy; else its mirror, completed
-// with links to everything that has no copy, or the folder itself when that fails.
+// The folder itself when none of its pictures has a copy or is left out; else its
+// mirror, completed with links to everything else. When that fails, the folder itself
+// if no picture is left out, else nothing.
 QStringList PicturePlan::mirrored(const Entry& entry, const QList<PictureOutcome>& outcomes) const
 {
     QSet<QString> copied;
-    for (qsizetype job : entry.jobs)
-        if (wroteCopy(outcomes.at(job)))
+    bool leftOut = false;
+    for (qsizetype job : entry.jobs) {
+        const PictureOutcome& outcome = outcomes.at(job);
+        leftOut |= outcome.kind == PictureOutcome::LeftOut;
+        if (wroteCopy(outcome) || outcome.kind == PictureOutcome::LeftOut)
             copied.insert(m_jobs.at(job).source);
+    }
     if (copied.isEmpty())
         return {entry.path};
     const QDir root(entry.path);
@@ -109,5 +121,7 @@ QStringList PicturePlan::mirrored(const Entry& entry, const QList<PictureOutcome
         else
             complete = QFile::link(found.absoluteFilePath(), place);
     }
-    return {complete ? entry.mirror : entry.path};
+    if (complete)
+        return {entry.mirror};
+    return leftOut ? QStringList() : QStringList{entry.path};
 }
