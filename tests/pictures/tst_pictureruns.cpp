@@ -231,3 +231,37 @@ void PictureRunTest::smallerPicturesFitOneMessage()
         recorder.seen.filter(QRegularExpression("Making pictures smaller: [1-4] of 4")).size() > 0,
         qPrintable(recorder.seen.join(" | ")));
 }
+
+// A HEIC that cannot be decoded nor its details removed stays out of the archive, on its
+// own and in a folder, and the run says so instead of "Done.".
+void PictureRunTest::pictureWithDetailsThatStayIsLeftOut()
+{
+    ComposeWindow w;
+    const QString folder = w.filesFolder() + "/Trip";
+    QVERIFY(QDir().mkpath(folder));
+    const QString noise = w.services.tempPath("noise.jpg");
+    QVERIFY(makeNoiseJpeg(noise, 1200, 900));
+    QVERIFY(tag(noise, {"-GPSLatitude=48.8583", "-GPSLatitudeRef=N"}));
+    for (const QString& heic : {w.filesFolder() + "/IMG_0002.HEIC", folder + "/IMG_0003.HEIC"}) {
+        QVERIFY(run("vips", {"copy", noise, heic}));
+        QVERIFY(breakHeic(heic));
+    }
+    w.form.listView1()->append(w.filesFolder() + "/IMG_0002.HEIC");
+    writeFile(folder + "/notes.txt", "sunny\n");
+    w.form.listView1()->append(folder);
+    w.form.listView2()->append("ann@example.org");
+    w.setMailSetting(PictureSettings::SizeKey, "original");
+    w.services.dialogs.expectMessage({});
+
+    w.click();
+
+    verifyAllShown(w);
+    const auto archives = sentArchives(w);
+    QCOMPARE(archives.size(), 1);
+    QCOMPARE(archives.at(0).keys(), (QStringList{"Trip/", "Trip/notes.txt"}));
+    const QString closing = w.services.dialogs.shown().last().text;
+    QVERIFY2(!closing.startsWith("Done."), qPrintable(closing));
+    QVERIFY2(closing.endsWith("\nIMG_0002.HEIC: not packed: its details could not be removed\n"
+                              "IMG_0003.HEIC: not packed: its details could not be removed"),
+             qPrintable(closing));
+}

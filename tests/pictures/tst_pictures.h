@@ -61,4 +61,5 @@ private slots:
     void settingAnswersWithoutBox();
     void pictureInFolderKeepsItsPlace();
     void smallerPicturesFitOneMessage();
+    void pictureWithDetailsThatStayIsLeftOut();
 };
