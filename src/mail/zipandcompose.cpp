@@ -239,9 +239,11 @@ void PushButton2_Click(Form1& form, Services& s)
     const PackedOnce packedOnce = PackedOnce::of(files);
     files = packedOnce.files;
     PreparePictures pictures(*s.settings, *s.dialogs, runFolder->path());
+    // When the pictures step fails, nothing goes: the originals would carry what the
+    // user chose to leave out.
     const auto packed = p.value<std::optional<QStringList>>(
         131, [&] { return pictures.run(files, *form.progressBar1(), &CurrentRun::stopRequested); },
-        files);
+        std::nullopt);
     if (!packed) {
         if (!CurrentRun::stopRequested())
             endWithoutComposing(p, form, runFolder, current);

@@ -265,3 +265,36 @@ void PictureRunTest::pictureWithDetailsThatStayIsLeftOut()
                               "IMG_0003.HEIC: not packed: its details could not be removed"),
              qPrintable(closing));
 }
+
+// The answer holds for the run also when the settings cannot keep it for the next one;
+// the originals with their details never go instead.
+void PictureRunTest::answerHoldsWhenItCannotBeKept()
+{
+    ComposeWindow w;
+    const QString photo = addPicture(w, "photo.jpg", 2400, 1600);
+    QVERIFY(tag(photo, {"-GPSLatitude=48.8583", "-GPSLatitudeRef=N"}));
+    w.form.listView2()->append("ann@example.org");
+    // A folder in the settings file's place: nothing can be stored now.
+    const QString settings = w.services.settingsFile();
+    QVERIFY(!QFileInfo::exists(settings) ||
+            QFile::rename(settings, w.services.tempPath("aside.conf")));
+    QVERIFY(QDir().mkdir(settings));
+    w.services.dialogs.expectChoice({}, 0);
+    w.services.dialogs.expectMessage(
+        QStringLiteral("Could not save the setting \"LastPictureSize\" to %1. The size chosen "
+                       "holds for this run.")
+            .arg(settings));
+    w.services.dialogs.expectMessage({});
+
+    w.click();
+
+    verifyAllShown(w);
+    QVERIFY2(w.services.dialogs.shown().last().text.startsWith("Done."),
+             qPrintable(w.services.dialogs.shown().last().text));
+    const auto archives = sentArchives(w);
+    QCOMPARE(archives.size(), 1);
+    QCOMPARE(sizeOf(archives.at(0)["photo.jpg"]), QSize(800, 533));
+    const QString sent = w.services.tempPath("sent.jpg");
+    writeFile(sent, archives.at(0)["photo.jpg"]);
+    QVERIFY(!readTags(sent).contains("GPS:GPSLatitude"));
+}

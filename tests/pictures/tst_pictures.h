@@ -62,4 +62,5 @@ private slots:
     void pictureInFolderKeepsItsPlace();
     void smallerPicturesFitOneMessage();
     void pictureWithDetailsThatStayIsLeftOut();
+    void answerHoldsWhenItCannotBeKept();
 };

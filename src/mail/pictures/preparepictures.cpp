@@ -1,6 +1,7 @@
 #include "preparepictures.h"
 
 #include "dialogs.h"
+#include "failure.h"
 #include "mailsettings.h"
 #include "picturebatch.h"
 #include "pictureplan.h"
@@ -38,7 +39,7 @@ std::optional<QStringList> PreparePictures::run(const QStringList& files, Progre
             if (!answer)
                 return std::nullopt;
             size = *answer;
-            PictureSettings::rememberAnswer(m_settings, size);
+            remember(size);
         }
     }
     if (size == Size::Original && keepDetails)
@@ -63,6 +64,18 @@ std::optional<QStringList> PreparePictures::run(const QStringList& files, Progre
     if (stop())
         return std::nullopt;
     return plan.packedFiles(m_outcomes);
+}
+
+// An answer the settings cannot keep still holds for this run.
+void PreparePictures::remember(PictureSettings::Size answer)
+{
+    try {
+        PictureSettings::rememberAnswer(m_settings, answer);
+    } catch (const Failure& failure) {
+        if (m_settings.firstNotice(QStringLiteral("settings not saved")))
+            m_dialogs.plainMessage(failure.description() +
+                                   QStringLiteral(" The size chosen holds for this run."));
+    }
 }
 
 QString PreparePictures::summary() const

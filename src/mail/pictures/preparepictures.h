@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picturecopier.h"
+#include "picturesettings.h"
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,8 @@ public:
     bool leftOut() const;
 
 private:
+    void remember(PictureSettings::Size answer);
+
     Settings& m_settings;
     Dialogs& m_dialogs;
     QString m_workFolder;
