@@ -117,7 +117,14 @@ void initialize()
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
+        // The XMP toolkit keeps one table of namespaces for all threads.
+        static std::recursive_mutex xmpToolkit;
+        Exiv2::XmpParser::initialize(
+            [](void* mutex, bool lock) {
+                auto* toolkit = static_cast<std::recursive_mutex*>(mutex);
+                lock ? toolkit->lock() : toolkit->unlock();
+            },
+            &xmpToolkit);
     });
 }
 
