@@ -266,6 +266,30 @@ void PictureRunTest::pictureWithDetailsThatStayIsLeftOut()
              qPrintable(closing));
 }
 
+// When every file is left out, the run says so and makes no message.
+void PictureRunTest::nothingLeftToPack()
+{
+    ComposeWindow w;
+    const QString heic = w.filesFolder() + "/IMG_0002.HEIC";
+    const QString noise = w.services.tempPath("noise.jpg");
+    QVERIFY(makeNoiseJpeg(noise, 1200, 900));
+    QVERIFY(tag(noise, {"-GPSLatitude=48.8583", "-GPSLatitudeRef=N"}));
+    QVERIFY(run("vips", {"copy", noise, heic}));
+    QVERIFY(breakHeic(heic));
+    w.form.listView1()->append(heic);
+    w.form.listView2()->append("ann@example.org");
+    w.setMailSetting(PictureSettings::SizeKey, "original");
+    w.services.dialogs.expectMessage("Nothing was packed, so no message was made.\n\n"
+                                     "IMG_0002.HEIC: not packed: its details could not be removed");
+
+    w.click();
+
+    verifyAllShown(w);
+    QCOMPARE(sentArchives(w).size(), 0);
+    w.verifyReset();
+    QCOMPARE(w.leftBehind(), QStringList());
+}
+
 // The answer holds for the run also when the settings cannot keep it for the next one;
 // the originals with their details never go instead.
 void PictureRunTest::answerHoldsWhenItCannotBeKept()

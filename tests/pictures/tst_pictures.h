@@ -63,4 +63,5 @@ private slots:
     void smallerPicturesFitOneMessage();
     void pictureWithDetailsThatStayIsLeftOut();
     void answerHoldsWhenItCannotBeKept();
+    void nothingLeftToPack();
 };

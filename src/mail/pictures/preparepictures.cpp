@@ -63,7 +63,14 @@ std::optional<QStringList> PreparePictures::run(const QStringList& files, Progre
     bar.setBarText(barText);
     if (stop())
         return std::nullopt;
-    return plan.packedFiles(m_outcomes);
+    QStringList packed = plan.packedFiles(m_outcomes);
+    if (packed.isEmpty()) {
+        // Every file was a picture left out: there is no archive to send.
+        m_dialogs.plainMessage(QStringLiteral("Nothing was packed, so no message was made.\n\n") +
+                               summary());
+        return std::nullopt;
+    }
+    return packed;
 }
 
 // An answer the settings cannot keep still holds for this run.
