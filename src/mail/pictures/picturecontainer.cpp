@@ -181,6 +181,8 @@ bool walkWebp(Walk& walk)
         const bool judged = isOneOf(type, {"EXIF", "XMP "});
         walk.others |= !keep && !judged;
         if (keep && type == "VP8X") {
+            if (padded > 64) // it holds ten bytes
+                return false;
             QByteArray flags = walk.in.read(padded);
             if (!flags.isEmpty())
                 flags[0] = char(flags.at(0) & ~0x0C); // no EXIF, no XMP
