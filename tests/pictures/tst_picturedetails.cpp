@@ -42,6 +42,28 @@ QByteArray malformedXmp()
            "Jerry'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
 }
 
+// The names a file holds as plain text, wherever they are.
+QString rawText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QString found;
+    for (const char* name : {"Paris", "Montmartre", "Ann Example", "SN12345"})
+        if (bytes.contains(name))
+            found += QStringLiteral(" raw:") + QLatin1String(name);
+    return found;
+}
+
+bool append(const QString& path, const QString& other)
+{
+    QFile from(other);
+    QFile to(path);
+    return from.open(QIODevice::ReadOnly) && to.open(QIODevice::Append) &&
+           to.write(from.readAll()) > 0;
+}
+
 QString leaks(const QString& tags)
 {
     QStringList found;
@@ -64,9 +86,10 @@ void PictureDetailsTest::craftedPicturesLoseTheirDetails_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("tags"); // exiftool's assignments
-    QTest::addColumn<QString>("damage");   // "", "cut", "xmp" (not well-formed), "heic"
-    QTest::addColumn<int>("smaller");      // the outcome made 800 pixels at most
-    QTest::addColumn<int>("ownSize");      // the outcome at its own size
+    // "", "cut", "xmp" (not well-formed), "heic", "trailer" (a picture appended)
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("smaller"); // the outcome made 800 pixels at most
+    QTest::addColumn<int>("ownSize"); // the outcome at its own size
 
     const QStringList gps{"-GPSLatitude=48.8583", "-GPSLatitudeRef=N", "-GPSLongitude=2.2944",
                           "-GPSLongitudeRef=E"};
@@ -105,6 +128,9 @@ void PictureDetailsTest::craftedPicturesLoseTheirDetails_data()
                                  "-SerialNumber=SN12345",  "-LensSerialNumber=SN12345",
                                  "-XPComment=Ann Example", "-Comment=Ann Example"}
         << "" << smaller << cleaned;
+    QTest::newRow("a second picture after the end, with its own details")
+        << "trailer.jpg"
+        << "jpeg" << QStringList{} << "trailer" << smaller << cleaned;
     QTest::newRow("XMP not well-formed") << "badxmp.jpg"
                                          << "jpeg" << QStringList{} << "xmp" << smaller << cleaned;
     QTest::newRow("JPEG cut short, its pixels as they are")
@@ -151,8 +177,10 @@ void PictureDetailsTest::craftedPicturesLoseTheirDetails()
         QVERIFY(cutShort(source, 0.6));
     else if (damage == "heic")
         QVERIFY(breakHeic(source));
+    else if (damage == "trailer")
+        QVERIFY(tag(thumbnail, {"-Artist=Ann Example"}) && append(source, thumbnail));
     // The fixture gives away what the copies must not.
-    QVERIFY2(!leaks(allTags(source)).isEmpty(), qPrintable(allTags(source)));
+    QVERIFY2(!leaks(allTags(source) + rawText(source)).isEmpty(), qPrintable(allTags(source)));
 
     for (const int side : {800, 0}) {
         const QString out = dir.filePath(QStringLiteral("out%1").arg(side));
@@ -166,7 +194,7 @@ void PictureDetailsTest::craftedPicturesLoseTheirDetails()
             continue;
         }
         QCOMPARE(QFileInfo(outcome.packedPath).dir().path(), out);
-        const QString found = allTags(outcome.packedPath);
+        const QString found = allTags(outcome.packedPath) + rawText(outcome.packedPath);
         QVERIFY2(leaks(found).isEmpty(),
                  qPrintable(QStringLiteral("%1: %2 in %3").arg(context, leaks(found), found)));
         if (!damage.isEmpty())
