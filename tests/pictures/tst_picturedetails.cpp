@@ -21,14 +21,26 @@ const QString Copyright = QStringLiteral("Quorvane Photo Ltd");
 const QStringList Revealing{"GPS",         "Paris",   "Montmartre", "Ile-de-France",
                             "Ann Example", "SN12345", "48.85"};
 
-// A picture of kind ("jpeg", "png", "webp", "tiff", "heic") of 1200 × 900 pixels.
+// A picture of kind ("jpeg", "png", "webp", "tiff" of two pages, "heic") of 1200 × 900
+// pixels.
 bool makePicture(const QString& path, const QString& kind, const QString& folder)
 {
     if (kind == "jpeg")
         return makeNoiseJpeg(path, 1200, 900);
     const QString noise = QDir(folder).filePath("noise.jpg");
-    return makeNoiseJpeg(noise, 1200, 900) && run("vips", {"copy", noise, path}) &&
-           QFile::remove(noise);
+    if (!makeNoiseJpeg(noise, 1200, 900))
+        return false;
+    if (kind == "tiff")
+        return run("convert", {noise, noise, path}) && QFile::remove(noise);
+    return run("vips", {"copy", noise, path}) && QFile::remove(noise);
+}
+
+int pagesOf(const QString& path)
+{
+    QProcess vipsheader;
+    vipsheader.start("vipsheader", {"-f", "n-pages", path});
+    vipsheader.waitForFinished(60000);
+    return vipsheader.readAllStandardOutput().trimmed().toInt();
 }
 
 QByteArray malformedXmp()
@@ -147,7 +159,7 @@ void PictureDetailsTest::craftedPicturesLoseTheirDetails_data()
     QTest::newRow("WebP with position and place")
         << "place.webp"
         << "webp" << gps + QStringList{"-XMP-photoshop:City=Paris"} << "" << smaller << cleaned;
-    QTest::newRow("TIFF with position, place and owner")
+    QTest::newRow("TIFF of two pages with position, place and owner")
         << "place.tif"
         << "tiff"
         << gps + QStringList{"-XMP-photoshop:City=Paris", "-IPTC:City=Paris", "-Artist=Ann Example"}
@@ -201,8 +213,10 @@ void PictureDetailsTest::craftedPicturesLoseTheirDetails()
             continue;
         QVERIFY2(run("vips", {"avg", outcome.packedPath}), qPrintable(context));
         // At its own size, the very pixels it had: no new compression, nor a new format.
-        if (side == 0)
+        if (side == 0) {
             QCOMPARE(QFileInfo(outcome.packedPath).fileName(), name);
+            QCOMPARE(pagesOf(outcome.packedPath), pagesOf(source));
+        }
         if (side == 0 && (kind == "jpeg" || kind == "png"))
             QVERIFY(readImage(outcome.packedPath) == readImage(source));
         const QJsonObject kept = readTags(outcome.packedPath);

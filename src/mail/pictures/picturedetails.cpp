@@ -33,36 +33,42 @@ constexpr std::array<std::string_view, 21> KeptExif{"Exif.Image.Orientation",
                                                     "Exif.Iop.InteroperabilityIndex",
                                                     "Exif.Iop.InteroperabilityVersion"};
 
-// Kept from the file itself: how a TIFF lays out its pixels and their colours.
-constexpr std::array<std::string_view, 29> LayoutExif{"Exif.Image.NewSubfileType",
-                                                      "Exif.Image.SubfileType",
-                                                      "Exif.Image.ImageWidth",
-                                                      "Exif.Image.ImageLength",
-                                                      "Exif.Image.BitsPerSample",
-                                                      "Exif.Image.Compression",
-                                                      "Exif.Image.PhotometricInterpretation",
-                                                      "Exif.Image.FillOrder",
-                                                      "Exif.Image.StripOffsets",
-                                                      "Exif.Image.SamplesPerPixel",
-                                                      "Exif.Image.RowsPerStrip",
-                                                      "Exif.Image.StripByteCounts",
-                                                      "Exif.Image.PlanarConfiguration",
-                                                      "Exif.Image.Predictor",
-                                                      "Exif.Image.ColorMap",
-                                                      "Exif.Image.TileWidth",
-                                                      "Exif.Image.TileLength",
-                                                      "Exif.Image.TileOffsets",
-                                                      "Exif.Image.TileByteCounts",
-                                                      "Exif.Image.ExtraSamples",
-                                                      "Exif.Image.SampleFormat",
-                                                      "Exif.Image.TransferFunction",
-                                                      "Exif.Image.WhitePoint",
-                                                      "Exif.Image.PrimaryChromaticities",
-                                                      "Exif.Image.YCbCrCoefficients",
-                                                      "Exif.Image.YCbCrSubSampling",
-                                                      "Exif.Image.ReferenceBlackWhite",
-                                                      "Exif.Image.JPEGTables",
-                                                      "Exif.Image.InterColorProfile"};
+// Kept from the file itself: how a TIFF lays out the pixels of each of its pages (IFD0,
+// IFD1 and on, and their sub-images) and their colours.
+constexpr std::array<std::string_view, 34> LayoutTags{"NewSubfileType",
+                                                      "SubfileType",
+                                                      "ImageWidth",
+                                                      "ImageLength",
+                                                      "BitsPerSample",
+                                                      "Compression",
+                                                      "PhotometricInterpretation",
+                                                      "FillOrder",
+                                                      "StripOffsets",
+                                                      "SamplesPerPixel",
+                                                      "RowsPerStrip",
+                                                      "StripByteCounts",
+                                                      "PlanarConfiguration",
+                                                      "Predictor",
+                                                      "ColorMap",
+                                                      "TileWidth",
+                                                      "TileLength",
+                                                      "TileOffsets",
+                                                      "TileByteCounts",
+                                                      "ExtraSamples",
+                                                      "SampleFormat",
+                                                      "TransferFunction",
+                                                      "WhitePoint",
+                                                      "PrimaryChromaticities",
+                                                      "YCbCrCoefficients",
+                                                      "YCbCrSubSampling",
+                                                      "ReferenceBlackWhite",
+                                                      "JPEGTables",
+                                                      "InterColorProfile",
+                                                      "PageNumber",
+                                                      "Orientation",
+                                                      "XResolution",
+                                                      "YResolution",
+                                                      "ResolutionUnit"};
 
 // Where the library writes the kept tags of the Exif and interoperability sections.
 constexpr std::array<std::string_view, 2> PointerExif{"Exif.Image.ExifTag",
@@ -80,15 +86,26 @@ template <size_t N> bool listed(const std::array<std::string_view, N>& keys, con
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+// True for "Exif.<page>.<tag>" of a tag in LayoutTags, on any page of the file.
+bool layout(const std::string& key)
+{
+    const size_t group = key.find('.') + 1;
+    const size_t tag = key.find('.', group) + 1;
+    if (key.rfind("Exif.", 0) != 0 || tag == 0)
+        return false;
+    const std::string page = key.substr(group, tag - group - 1);
+    const bool image = page.rfind("Image", 0) == 0 || page.rfind("SubImage", 0) == 0 ||
+                       page == "Thumbnail" || page.rfind("SubThumb", 0) == 0;
+    return image && listed(LayoutTags, key.substr(tag));
+}
+
 // The data whose keys are listed; without the orientation when the pixels stand upright.
-template <class Data, size_t N>
-Data kept(const Data& data, const std::array<std::string_view, N>& keys, bool pixelsTurned)
+template <class Data, class Test> Data kept(const Data& data, Test&& keep, bool pixelsTurned)
 {
     Data result;
     for (const auto& datum : data) {
         const std::string key = datum.key();
-        if (listed(keys, key) &&
-            !(pixelsTurned && (key == ExifOrientation || key == XmpOrientation)))
+        if (keep(key) && !(pixelsTurned && (key == ExifOrientation || key == XmpOrientation)))
             result.add(datum);
     }
     return result;
@@ -135,7 +152,7 @@ bool present(const QString& path)
         if (!image->iptcData().empty() || !image->comment().empty() || xmpUnreadable(*image))
             return true;
         for (const auto& datum : image->exifData())
-            if (!listed(KeptExif, datum.key()) && !listed(LayoutExif, datum.key()) &&
+            if (!listed(KeptExif, datum.key()) && !layout(datum.key()) &&
                 !listed(PointerExif, datum.key()))
                 return true;
         for (const auto& datum : image->xmpData())
@@ -154,15 +171,19 @@ bool keepOnly(const QString& source, const QString& target, bool pixelsTurned)
     Exiv2::XmpData xmp;
     try {
         auto from = opened(source);
-        exif = kept(from->exifData(), KeptExif, pixelsTurned);
+        exif = kept(
+            from->exifData(), [](const std::string& key) { return listed(KeptExif, key); },
+            pixelsTurned);
         if (!xmpUnreadable(*from))
-            xmp = kept(from->xmpData(), KeptXmp, pixelsTurned);
+            xmp = kept(
+                from->xmpData(), [](const std::string& key) { return listed(KeptXmp, key); },
+                pixelsTurned);
     } catch (const Exiv2::AnyError&) {
     } catch (const std::exception&) {
     }
     try {
         auto to = opened(target);
-        Exiv2::ExifData result = kept(to->exifData(), LayoutExif, false);
+        Exiv2::ExifData result = kept(to->exifData(), layout, false);
         for (const auto& datum : exif)
             if (result.findKey(Exiv2::ExifKey(datum.key())) == result.end())
                 result.add(datum);
