@@ -30,13 +30,14 @@ private slots:
     void hugeInterlacedPngNotDecoded();
 };
 
-// What the closing message says of a run's pictures.
+// What the closing message says of a run's pictures, and what is packed.
 class PictureSummaryTest : public QObject
 {
     Q_OBJECT
 private slots:
     void namesEveryPictureNotMade_data();
     void namesEveryPictureNotMade();
+    void folderThatCannotBeMirroredIsNotPackedAsItIs();
 };
 
 // Pictures handed to the workers within a memory budget.

@@ -1,6 +1,10 @@
+#include "failure.h"
+#include "pictureplan.h"
 #include "picturesummary.h"
 #include "tst_pictures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 void PictureSummaryTest::namesEveryPictureNotMade_data()
@@ -41,4 +45,26 @@ void PictureSummaryTest::namesEveryPictureNotMade()
     QFETCH(bool, leftOut);
     QCOMPARE(PictureSummary::text(outcomes), text);
     QCOMPARE(PictureSummary::leftOut(outcomes), leftOut);
+}
+
+void PictureSummaryTest::folderThatCannotBeMirroredIsNotPackedAsItIs()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Holiday");
+    QVERIFY(QDir().mkpath(folder));
+    QFile photo(folder + "/IMG_0001.jpg");
+    QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write("\xFF\xD8\xFF") == 3);
+    photo.close();
+    const QString work = dir.filePath("work");
+    const PicturePlan plan({folder}, work);
+    QCOMPARE(plan.jobs().size(), 1);
+    // A file where the mirror of the folder goes.
+    QVERIFY(QDir().mkpath(work + "/1"));
+    QFile blocker(work + "/1/Holiday");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const PictureOutcome cleaned{PictureOutcome::Cleaned, work + "/1/copy.jpg", 3, 3};
+    QVERIFY_THROWS_EXCEPTION(Failure, plan.packedFiles({cleaned}));
+    const PictureOutcome unchanged{PictureOutcome::Unchanged, photo.fileName(), 3, 3};
+    QCOMPARE(plan.packedFiles({unchanged}), QStringList{folder});
 }

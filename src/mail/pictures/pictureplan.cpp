@@ -1,5 +1,6 @@
 #include "pictureplan.h"
 
+#include "failure.h"
 #include "pictureformat.h"
 
 #include <QDir>
@@ -93,15 +94,13 @@ QStringList PicturePlan::packedFiles(const QList<PictureOutcome>& outcomes) cons
 }
 
 // The folder itself when none of its pictures has a copy or is left out; else its
-// mirror, completed with links to everything else. When that fails, the folder itself
-// if no picture is left out, else nothing.
+// mirror, completed with links to everything else. Throws Failure when the mirror cannot
+// be made: the folder itself would carry what its copies leave out.
 QStringList PicturePlan::mirrored(const Entry& entry, const QList<PictureOutcome>& outcomes) const
 {
     QSet<QString> copied;
-    bool leftOut = false;
     for (qsizetype job : entry.jobs) {
         const PictureOutcome& outcome = outcomes.at(job);
-        leftOut |= outcome.kind == PictureOutcome::LeftOut;
         if (wroteCopy(outcome) || outcome.kind == PictureOutcome::LeftOut)
             copied.insert(m_jobs.at(job).source);
     }
@@ -121,7 +120,9 @@ QStringList PicturePlan::mirrored(const Entry& entry, const QList<PictureOutcome
         else
             complete = QFile::link(found.absoluteFilePath(), place);
     }
-    if (complete)
-        return {entry.mirror};
-    return leftOut ? QStringList() : QStringList{entry.path};
+    if (!complete)
+        throw Failure(
+            QStringLiteral("The copies of the pictures in %1 could not be laid out in %2.")
+                .arg(QDir::toNativeSeparators(entry.path), QDir::toNativeSeparators(entry.mirror)));
+    return {entry.mirror};
 }
