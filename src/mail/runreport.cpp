@@ -39,9 +39,15 @@ void RunReport::addNote(const QString& paragraph)
         m_notes << paragraph;
 }
 
+void RunReport::addWarning(const QString& paragraph)
+{
+    addNote(paragraph);
+    m_warned = true;
+}
+
 bool RunReport::clean() const
 {
-    return !m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty() &&
+    return !m_warned && !m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty() &&
            m_notShown.isEmpty() && m_blankRecipients == 0 && m_listedTwice == 0;
 }
 

@@ -244,9 +244,11 @@ void PushButton2_Click(Form1& form, Services& s)
     const PackedOnce packedOnce = PackedOnce::of(files);
     files = packedOnce.files;
     PreparePictures pictures(*s.settings, *s.dialogs, runFolder->path());
+    // When the pictures step fails, nothing goes: the originals would carry what the
+    // user chose to leave out.
     const auto packed = p.value<std::optional<QStringList>>(
         131, [&] { return pictures.run(files, *form.progressBar1(), &CurrentRun::stopRequested); },
-        files);
+        std::nullopt);
     if (!packed) {
         if (!CurrentRun::stopRequested())
             endWithoutComposing(p, form, runFolder, current);
@@ -290,7 +292,10 @@ void PushButton2_Click(Form1& form, Services& s)
     RunReport report(messages, snapshot.blankRecipients);
     report.listedTwice(packedOnce.leftOut);
     MessageFailures failures(*s.dialogs, p.location());
-    report.addNote(pictures.summary());
+    if (pictures.leftOut())
+        report.addWarning(pictures.summary());
+    else
+        report.addNote(pictures.summary());
     for (int i = 1; i <= recipients; ++i) {
         const QString recipient =
             p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });
