@@ -70,7 +70,8 @@ run "$build/tests/windows/tst_mapi.exe"
 # writes the log anew), and the Windows platform layer itself.
 export PARCELWICK_APP_DIR="Z:${build//\//\\}\\app" PARCELWICK_SOURCE_DIR="Z:${source_dir//\//\\}"
 for program in recipients app; do
-    classes=$(grep -o 'runTests<[^>]*>' "tests/$program/main.cpp" | sed 's/runTests<//; s/>//; s/,/ /g')
+    classes=$(tr '\n' ' ' <"tests/$program/main.cpp" | grep -o 'runTests<[^>]*>' |
+        sed 's/runTests<//; s/>//; s/[, ]\+/ /g')
     for class in $classes; do
         PARCELWICK_TEST_CLASSES=$class run "$build/tests/$program/test_$program.exe"
     done
