@@ -36,6 +36,17 @@ QByteArray statusWord(const QByteArray& rest, QByteArray* text)
     return (space < 0 ? rest : rest.left(space)).toUpper();
 }
 
+// True when line is the tagged reply to tag: its status and text are then in reply.
+bool isTaggedReply(const QByteArray& line, const QByteArray& tag, ImapConnection::Reply& reply)
+{
+    if (!line.startsWith(tag + ' '))
+        return false;
+    using Status = ImapConnection::Reply::Status;
+    const QByteArray word = statusWord(line.mid(tag.size() + 1), &reply.text);
+    reply.status = word == "OK" ? Status::Ok : word == "NO" ? Status::No : Status::Bad;
+    return true;
+}
+
 QString socketReason(const QSslSocket& socket)
 {
     return socket.errorString();
@@ -211,13 +222,8 @@ ImapConnection::readReply(const QByteArray& tag, bool allowContinuation, const Q
                 return std::nullopt;
             continue;
         }
-        if (!line.startsWith(tag + ' '))
-            continue;
-        const QByteArray word = statusWord(line.mid(tag.size() + 1), &reply.text);
-        reply.status = word == "OK"   ? Reply::Status::Ok
-                       : word == "NO" ? Reply::Status::No
-                                      : Reply::Status::Bad;
-        return reply;
+        if (isTaggedReply(line, tag, reply))
+            return reply;
     }
 }
 
@@ -330,6 +336,37 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
     } catch (...) {
         finish();
         throw;
+    }
+}
+
+ImapConnection::Reply ImapConnection::authenticate(const QByteArray& mechanism,
+                                                   const QByteArray& initialResponse,
+                                                   const QByteArray& acknowledgement,
+                                                   QByteArray* challenge)
+{
+    const QByteArray tag = nextTag();
+    const QByteArray response = initialResponse.toBase64();
+    const bool inCommand = hasCapability("SASL-IR");
+    send(tag + " AUTHENTICATE " + mechanism + (inCommand ? ' ' + response : QByteArray()) + "\r\n");
+    bool responded = inCommand;
+    Reply reply;
+    for (;;) {
+        const QByteArray line = readResponseLine();
+        if (line.startsWith('+')) {
+            // A server that keeps asking gets an empty answer, which ends the exchange.
+            const QByteArray answer = responded ? acknowledgement.toBase64() : response;
+            if (responded)
+                *challenge = line.mid(1).trimmed();
+            responded = true;
+            send(answer + "\r\n");
+            continue;
+        }
+        if (line.startsWith("* ")) {
+            reply.untagged << line.mid(2);
+            continue;
+        }
+        if (isTaggedReply(line, tag, reply))
+            return reply;
     }
 }
 

@@ -5,10 +5,12 @@
 #include "imapconnection.h"
 #include "imapfailure.h"
 #include "imapsettings.h"
+#include "oauth/browsersignin.h"
 
 #include <memory>
 #include <optional>
 
+class AccountTokens;
 class Dialogs;
 class Keyring;
 class MailItem;
@@ -28,6 +30,9 @@ public:
                 ImapConnection::Progress progress, ImapConnection::StopCheck stop);
     ~ImapSession();
 
+    // Where the settings name a sign-in through the browser: how the browser is opened,
+    // and how long the sign-in may take.
+    void useBrowserSignIn(BrowserSignIn::OpenBrowser openBrowser, BrowserSignIn::Limits limits);
     // Throws ImapFailure.
     void open();
     // Throws Failure or ImapFailure.
@@ -43,6 +48,8 @@ public:
 private:
     void connectAndLogIn();
     void logIn();
+    // AUTHENTICATE with an access token; a refused one is renewed once.
+    void signIn(QString accessToken);
     // The folder's name as the server lists it.
     QByteArray findDraftsFolder();
     // Stores message by naming the stored body it shares, if one is known: true when
@@ -50,6 +57,7 @@ private:
     bool putTogether(const DraftStream& message, const DraftStream::Body& body);
     ImapFailure notStored(const ImapConnection::Reply& reply) const;
     QString keyringKey() const;
+    void reconnect();
 
     ImapSettings m_settings;
     Dialogs* m_dialogs;
@@ -57,6 +65,7 @@ private:
     ImapConnection::Progress m_progress;
     ImapConnection::StopCheck m_stop;
     std::unique_ptr<ImapConnection> m_connection;
+    std::unique_ptr<AccountTokens> m_tokens;
     // Kept for this run only, to open a lost connection again.
     QString m_password;
     QByteArray m_mailbox; // as an IMAP astring
