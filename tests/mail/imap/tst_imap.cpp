@@ -141,17 +141,7 @@ void ImapTest::initTestCase()
     // A keyring of the test's own on its private session bus.
     QVERIFY2(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty(), "no private session bus");
     useOwnHome(m_folder.filePath("home"));
-    QProcess keyring;
-    keyring.start("gnome-keyring-daemon", {"--unlock", "--components=secrets"});
-    QVERIFY2(keyring.waitForStarted(30000), "gnome-keyring is not installed");
-    keyring.write("keyring-unlock-phrase");
-    keyring.closeWriteChannel();
-    QVERIFY(keyring.waitForFinished(60000));
-    for (const QByteArray& line : keyring.readAllStandardOutput().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0)
-            qputenv(line.left(equals).constData(), line.mid(equals + 1));
-    }
+    QVERIFY2(startKeyring(), "gnome-keyring did not start");
 }
 
 void ImapTest::cleanup()

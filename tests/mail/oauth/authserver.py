@@ -11,11 +11,13 @@ Prints the port it listens on, then serves until it is ended:
   POST /token       authorization code (PKCE required) and refresh token grants
   POST /revoke      revokes a token (RFC 7009)
   POST /introspect  token introspection (RFC 7662) for Dovecot
-  GET  /go          "yes" once config.json says the held page may be answered
 
 config.json (read at every request, every key optional):
-  answer       "allow" (default), "deny", "hold" (allow once "go" is true) or "never"
-  go           true lets a held page go on
+  answer       "allow" (default), "deny", "hold" (the page comes only once "go" is
+               true, then allows) or "never"
+  go           true lets a held page come
+  probe        true: before a code is exchanged, the redirect address it was sent to is
+               asked once more, as a second request with the same code and state
   expires_in   seconds an access token lives (default 3600)
   token_error  {"error": ..., "error_description": ...}: /token answers 400 with it
   user         who signs in (default ann@example.com)
@@ -26,6 +28,8 @@ is written on a line of FOLDER/tokens.txt.
 
 import json
 import os
+import urllib.error
+import urllib.request
 import sys
 import threading
 import time
@@ -104,7 +108,7 @@ class Validator(RequestValidator):
         self.store.codes[code["code"]] = dict(
             client_id=client_id, redirect_uri=request.redirect_uri, scopes=request.scopes,
             user=request.user, challenge=request.code_challenge,
-            method=request.code_challenge_method)
+            method=request.code_challenge_method, state=request.state)
 
     def client_authentication_required(self, request, *args, **kwargs):
         return False
@@ -197,12 +201,6 @@ const answer = "{answer}";
 function press(id) {{ document.getElementById(id).click(); }}
 if (answer === "allow") press("allow");
 if (answer === "deny") press("deny");
-if (answer === "hold") {{
-  const ask = () => fetch("/go").then(r => r.text()).then(t => {{
-    if (t === "yes") press("allow"); else setTimeout(ask, 200);
-  }});
-  ask();
-}}
 </script>
 </body></html>
 """
@@ -232,13 +230,17 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_GET(self):
         path = urlparse(self.path).path
-        if path == "/go":
-            self.answer(200, {"Content-Type": "text/plain"}, "yes" if config().get("go") else "no")
-            return
         if path != "/authorize":
             self.answer(404, {}, "")
             return
         settings = config()
+        if settings.get("answer") == "hold":
+            # The page comes once the test lets it; the person then allows.
+            deadline = time.time() + 120
+            while not settings.get("go") and time.time() < deadline:
+                time.sleep(0.1)
+                settings = config()
+            settings["answer"] = "allow"
         try:
             scopes, credentials = SERVER.validate_authorization_request(self.uri(), "GET")
         except errors.OAuth2Error as error:
@@ -264,12 +266,14 @@ class Handler(BaseHTTPRequestHandler):
                 log("token", refused=True, error=error.get("error"))
                 self.answer(400, {"Content-Type": "application/json"}, json.dumps(error))
                 return
+            fields = dict(item.split("=", 1) for item in body.split("&") if "=" in item)
+            if config().get("probe") and fields.get("grant_type") == "authorization_code":
+                self.probe(fields)
             out_headers, out_body, status = SERVER.create_token_response(
                 self.uri(), "POST", body, headers)
             reply = json.loads(out_body) if out_body else {}
-            log("token", status=status, grant_type=dict(
-                item.split("=", 1) for item in body.split("&") if "=" in item).get("grant_type"),
-                error=reply.get("error"))
+            log("token", status=status, grant_type=fields.get("grant_type"),
+                error=reply.get("error"), redirect_uri=fields.get("redirect_uri"))
             self.answer(status, out_headers, out_body)
         elif path == "/revoke":
             out_headers, out_body, status = SERVER.create_revocation_response(
@@ -284,6 +288,23 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(status, out_headers, out_body)
         else:
             self.answer(404, {}, "")
+
+    def probe(self, fields):
+        """Asks the program's listener once more with the code and state it was sent."""
+        from urllib.parse import unquote_plus
+        code = unquote_plus(fields.get("code", ""))
+        stored = STORE.codes.get(code)
+        if not stored:
+            log("probe", outcome="no such code")
+            return
+        target = "%s?code=%s&state=%s" % (stored["redirect_uri"], code, stored.get("state", ""))
+        try:
+            with urllib.request.urlopen(target, timeout=5) as reply:
+                log("probe", outcome="answered", page=reply.read(4096).decode("utf-8", "replace"))
+        except urllib.error.URLError as error:
+            log("probe", outcome="refused", reason=str(error.reason))
+        except OSError as error:
+            log("probe", outcome="refused", reason=str(error))
 
     def decide(self, body):
         uri = self.uri()

@@ -128,8 +128,8 @@ void AccountTokens::fail(const BrowserSignIn::Result& result) const
                               .arg(account, duration(m_limits.browser)));
     case Outcome::Refused:
         throw ImapFailure(Kind::Rejected,
-                          QStringLiteral("%1 refused the sign-in for %2: %3. Nothing was stored "
-                                         "there.")
+                          QStringLiteral("%1 refused the sign-in for %2, so nothing was stored "
+                                         "there. Its words: %3")
                               .arg(m_provider.name, account, result.words));
     case Outcome::NoBrowser:
         throw ImapFailure(Kind::Unreachable,

@@ -109,14 +109,13 @@ BrowserSignIn::Result BrowserSignIn::signIn(const OpenBrowser& openBrowser, Dial
     const Pkce pkce;
     pkce.attachTo(flow);
 
-    // The flow reports a refusal of any callback; only the sign-in's own counts.
-    QObject::connect(
-        &flow, &QAbstractOAuth2::error,
-        [&](const QString& error, const QString& description, const QUrl&) {
-            if (listener.handlingExpected())
-                exchange.end(Outcome::Refused,
+    // The person declined, or the service would not ask them.
+    QObject::connect(&flow, &QAbstractOAuth2::error,
+                     [&](const QString& error, const QString& description, const QUrl&) {
+                         exchange.end(
+                             Outcome::Refused,
                              ShownWords::fromOutside(description.isEmpty() ? error : description));
-        });
+                     });
     QObject::connect(&flow, &QAbstractOAuth::authorizeWithBrowser, [&](const QUrl& url) {
         if (!openBrowser(url))
             exchange.end(Outcome::NoBrowser);

@@ -1,25 +1,28 @@
 #pragma once
 
-#include <QOAuthHttpServerReplyHandler>
+#include <QOAuthOobReplyHandler>
+#include <QTcpServer>
+
+class QTcpSocket;
 
 // Where the browser comes back to this program after the sign-in (RFC 8252, 7.3): a
-// listener on 127.0.0.1 at a port the system picks. Only the callback path is answered;
-// a request there that does not carry the sign-in's state is told so and changes
-// nothing, and the first that does is answered with a page that sends the person back
-// to Parcelwick, after which nothing more is listened for.
-class LoopbackReplyHandler : public QOAuthHttpServerReplyHandler
+// listener on 127.0.0.1 at a port the system picks. It answers a GET of its own path
+// only, reads at most a few kilobytes from a connection and gives it ten seconds; a
+// callback without the sign-in's state is told so and changes nothing. The first one
+// with the state is handed to the flow and answered with a page that sends the person
+// back to Parcelwick, after which nothing more is listened for. (Qt 6.4's
+// QOAuthHttpServerReplyHandler answers any path, any state and any number of times.)
+// The token endpoint's answers are read as QOAuthOobReplyHandler reads them.
+class LoopbackReplyHandler : public QOAuthOobReplyHandler
 {
 public:
     explicit LoopbackReplyHandler(QObject* parent = nullptr);
 
+    bool isListening() const { return m_server.isListening(); }
     // http://127.0.0.1:PORT/: the address itself, so no name lookup can lead elsewhere.
-    QString callback() const override;
+    // It stays the same after the listener has closed, for the token request.
+    QString callback() const override { return m_callback; }
     void expectState(const QString& state) { m_state = state; }
-    // Whether the callback now being handled is the sign-in's own: what the flow makes of
-    // any other counts for nothing.
-    bool handlingExpected() const { return m_handlingExpected; }
-    // True once the sign-in's own callback came.
-    bool answered() const { return m_answered; }
 
     static inline const QString SignedInText =
         QStringLiteral("You are signed in. You can close this tab and go back to Parcelwick.");
@@ -29,9 +32,12 @@ public:
         "This answer does not belong to the sign-in Parcelwick is waiting for, and was ignored.");
 
 private:
-    void look(const QVariantMap& values);
+    void take(QTcpSocket* socket);
+    void read(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const QByteArray& status, const QString& text);
 
+    QTcpServer m_server;
+    QString m_callback;
     QString m_state;
-    bool m_handlingExpected = false;
     bool m_answered = false;
 };
