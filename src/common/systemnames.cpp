@@ -87,23 +87,45 @@ QUrl fileUrl(const QString& path)
     return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
-std::optional<QString> localPath(const QUrl& url)
+namespace {
+// The local path url names, or why it names none.
+struct Checked
+{
+    std::optional<QString> path;
+    QString refusal;
+};
+
+Checked check(const QUrl& url)
 {
     if (!url.isValid() || url.scheme() != QLatin1String("file"))
-        return std::nullopt;
+        return {std::nullopt, QStringLiteral("it is no link to a file")};
     const QString host = url.host();
     if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
-        return std::nullopt;
+        return {std::nullopt, QStringLiteral("it names a file on another computer, %1").arg(host)};
     // From the encoded form: bytes that are not UTF-8 stay as they were written.
     const QByteArray path =
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    if (path.isEmpty() || path.contains('\0'))
-        return std::nullopt;
+    if (path.isEmpty())
+        return {std::nullopt, QStringLiteral("it names no file")};
+    if (path.contains('\0'))
+        return {std::nullopt, QStringLiteral("its name holds a NUL character (%00), which no "
+                                             "file name can hold")};
     if (!QByteArrayView(path).isValidUtf8())
-        return decode(path);
+        return {decode(path), {}};
     QUrl onThisMachine = url;
     onThisMachine.setHost(QString());
-    return QDir::toNativeSeparators(onThisMachine.toLocalFile());
+    return {QDir::toNativeSeparators(onThisMachine.toLocalFile()), {}};
+}
+} // namespace
+
+std::optional<QString> localPath(const QUrl& url)
+{
+    return check(url).path;
+}
+
+QString whyNotLocal(const QUrl& url)
+{
+    return check(url).refusal;
 }
 
 } // namespace SystemNames

@@ -22,5 +22,8 @@ QUrl fileUrl(const QString& path);
 // scheme, a host other than this machine ("localhost" is this machine), no path, or a
 // path holding a NUL, which the system would read as the end of the name.
 std::optional<QString> localPath(const QUrl& url);
+// Why url names no local file, in words for the user ("it names a file on another
+// computer"); empty when it names one.
+QString whyNotLocal(const QUrl& url);
 
 } // namespace SystemNames

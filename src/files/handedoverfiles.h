@@ -26,15 +26,17 @@ struct Sorted
 {
     // The paths to list, as a drop lists them, in order.
     QStringList present;
-    // What could not be listed, as the user would recognise it: the path of a missing
-    // file or folder, or the address that is no local file at all.
+    // The paths of missing files and folders.
     QStringList leftOut;
+    // Links that name no file of this machine, each with why: "ADDRESS (reason)".
+    QStringList refused;
 };
 Sorted sort(const QList<QUrl>& urls);
 
-// The message that names what was left out; at most MessageNames of them by name.
+// The message that names what was left out, missing or refused; at most MessageNames of
+// each by name.
 constexpr int MessageNames = 15;
-QString leftOutMessage(const QStringList& leftOut);
+QString leftOutMessage(const QStringList& leftOut, const QStringList& refused = {});
 
 // Appends the present ones to the file list and hands what was left out to notice.
 void add(Form1& form, const QList<QUrl>& urls, LeftOutNotice& notice);

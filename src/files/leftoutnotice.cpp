@@ -12,11 +12,12 @@ LeftOutNotice::LeftOutNotice(Dialogs& dialogs) : m_dialogs(dialogs)
     QObject::connect(&m_show, &QTimer::timeout, [this] { showGathered(); });
 }
 
-void LeftOutNotice::gather(const QStringList& names)
+void LeftOutNotice::gather(const QStringList& missing, const QStringList& refused)
 {
-    if (names.isEmpty())
+    if (missing.isEmpty() && refused.isEmpty())
         return;
-    m_gathered += names;
+    m_gathered += missing;
+    m_gatheredRefused += refused;
     // While a message is open, the loop in showGathered() takes these next.
     if (!m_showing && !m_show.isActive())
         m_show.start();
@@ -25,10 +26,11 @@ void LeftOutNotice::gather(const QStringList& names)
 void LeftOutNotice::showGathered()
 {
     m_showing = true;
-    while (!m_gathered.isEmpty()) {
-        const QStringList names = std::exchange(m_gathered, {});
+    while (!m_gathered.isEmpty() || !m_gatheredRefused.isEmpty()) {
+        const QStringList missing = std::exchange(m_gathered, {});
+        const QStringList refused = std::exchange(m_gatheredRefused, {});
         try {
-            m_dialogs.plainMessage(HandedOverFiles::leftOutMessage(names));
+            m_dialogs.plainMessage(HandedOverFiles::leftOutMessage(missing, refused));
         } catch (...) {
             // A message that cannot be shown leaves the list as it is; nothing to undo.
         }

@@ -14,14 +14,16 @@ class LeftOutNotice
 public:
     explicit LeftOutNotice(Dialogs& dialogs);
 
-    // Shows names from the event loop, with any that come before then.
-    void gather(const QStringList& names);
+    // Shows the names of missing files and refused links from the event loop, with any
+    // that come before then.
+    void gather(const QStringList& missing, const QStringList& refused = {});
 
 private:
     void showGathered();
 
     Dialogs& m_dialogs;
     QStringList m_gathered;
+    QStringList m_gatheredRefused;
     QTimer m_show;
     bool m_showing = false;
 };

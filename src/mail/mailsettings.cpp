@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "mailprogram.h"
 #include "settings.h"
+#include "showntext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,8 @@ T readAndTell(Settings& settings, Dialogs& dialogs, const QString& key,
         const QString text =
             QStringLiteral("The setting %1=%2 in section Mail of %3 is not understood, so %4 "
                            "is used. %5")
-                .arg(key, value, QDir::toNativeSeparators(settings.location()), defaultWords,
-                     advice);
+                .arg(key, ShownText::fromOutside(value),
+                     QDir::toNativeSeparators(settings.location()), defaultWords, advice);
         if (settings.firstNotice(text))
             dialogs.plainMessage(text);
     }

@@ -3,6 +3,7 @@
 #include "childprocess.h"
 #include "failure.h"
 #include "progressbar.h"
+#include "showntext.h"
 #include "systemnames.h"
 
 #include <cerrno>
@@ -61,7 +62,7 @@ QString lastLine(const QByteArray& output)
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         const QString trimmed = line->trimmed();
         if (!trimmed.isEmpty())
-            return trimmed;
+            return ShownText::fromOutside(trimmed);
     }
     return QString();
 }

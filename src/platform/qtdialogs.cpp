@@ -1,21 +1,26 @@
 #include "qtdialogs.h"
 
 #include "passworddialog.h"
+#include "showntext.h"
 
 #include <QClipboard>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
 
 namespace {
+// Every box shows its text as it stands: a message may hold a server's words or a file
+// name, and rich text would let those show pictures or links that a click opens.
 // Ctrl+C copies the box's text, as it does on Windows, so a user can paste it into a
 // report on every platform.
-void copyTextOnCopyKey(QMessageBox& box)
+void prepare(QMessageBox& box)
 {
+    box.setTextFormat(Qt::PlainText);
     auto* copy = new QShortcut(QKeySequence::Copy, &box);
     QObject::connect(copy, &QShortcut::activated, &box,
                      [&box] { QGuiApplication::clipboard()->setText(box.text()); });
@@ -24,17 +29,14 @@ void copyTextOnCopyKey(QMessageBox& box)
 
 QString QtDialogs::displayText(const QString& text)
 {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
+    return ShownText::neutralised(text);
 }
 
 void QtDialogs::plainMessage(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text), QMessageBox::Ok,
                     m_parent);
-    copyTextOnCopyKey(box);
+    prepare(box);
     box.exec();
 }
 
@@ -42,7 +44,7 @@ bool QtDialogs::askYesNo(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text),
                     QMessageBox::Yes | QMessageBox::No, m_parent);
-    copyTextOnCopyKey(box);
+    prepare(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -50,6 +52,7 @@ Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_parent);
+    prepare(box);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -65,7 +68,7 @@ int QtDialogs::chooseButton(const QString& text, const QStringList& choices, int
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text),
                     QMessageBox::NoButton, m_parent);
-    copyTextOnCopyKey(box);
+    prepare(box);
     QList<QAbstractButton*> buttons;
     for (const QString& choice : choices)
         buttons << box.addButton(choice, QMessageBox::AcceptRole);
@@ -79,17 +82,20 @@ int QtDialogs::chooseButton(const QString& text, const QStringList& choices, int
 
 QString QtDialogs::inputBox(const QString& prompt, const QString& defaultAnswer)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(m_parent, applicationTitle(), displayText(prompt),
-                                                 QLineEdit::Normal, defaultAnswer, &ok);
-    return ok ? answer : QString();
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(applicationTitle());
+    dialog.setLabelText(displayText(prompt));
+    dialog.setTextValue(defaultAnswer);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 void QtDialogs::applicationError(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Application Error"), displayText(text),
                     QMessageBox::Ok, m_parent);
-    copyTextOnCopyKey(box);
+    prepare(box);
     box.exec();
 }
 
@@ -107,7 +113,7 @@ bool QtDialogs::waitWithCancel(const QString& text, const QFuture<void>& done)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text), QMessageBox::Cancel,
                     m_parent);
-    copyTextOnCopyKey(box);
+    prepare(box);
     bool finished = false;
     QFutureWatcher<void> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &box, [&] {

@@ -38,11 +38,18 @@ QString datedCopyName(const QString& path)
 // A key of one section, as the program writes them. Damaged files also give keys
 // made of whatever stood before an "=", with control characters and the like.
 // The settings hold the user's recipients and texts: a new file is made for the owner
-// alone, in a folder of the owner's alone when that has to be made too. Later writes
-// keep the file's rights.
-void prepareNewFile(const QString& path)
+// alone, in a folder of the owner's alone when that has to be made too. A file that is
+// there already (one the user wrote by hand, say) is narrowed to the owner alone before
+// those texts go into it.
+void prepareFile(const QString& path)
 {
-    if (!QFileInfo(path).isAbsolute() || QFileInfo::exists(path))
+    if (!QFileInfo(path).isAbsolute())
+        return;
+    if (QFileInfo(path).isFile()) {
+        PrivateFiles::restrictFile(path); // a file of another owner stays as it is
+        return;
+    }
+    if (QFileInfo::exists(path))
         return;
     if (PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) != 0)
         return; // the write says what is wrong
@@ -101,7 +108,7 @@ void SettingsStore::setAsideIfDamaged()
     if (!setAside)
         return;
     m_damagedCopy = copy;
-    prepareNewFile(path);
+    prepareFile(path);
     for (const auto& [key, value] : std::as_const(readable))
         m_settings->setValue(key, value);
     m_settings->sync(); // a failure shows at the next write
@@ -133,7 +140,7 @@ void SettingsStore::write(const QString& section, const Values& values)
         m_settings.reset();
         m_settings = m_open();
     }
-    prepareNewFile(m_settings->fileName());
+    prepareFile(m_settings->fileName());
     QStringList keys;
     for (const auto& [key, value] : values) {
         m_settings->setValue(keyPath(section, key), value);

@@ -3,6 +3,6 @@
 
 int main(int argc, char* argv[])
 {
-    return runTests<ProcedureTest, SettingsTest, StartupTest, SavedValuesTest, Form1Test>(argc,
-                                                                                          argv);
+    return runTests<ProcedureTest, SettingsTest, StartupTest, SavedValuesTest, Form1Test,
+                    ShownTextTest>(argc, argv);
 }

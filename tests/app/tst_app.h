@@ -25,6 +25,7 @@ private slots:
     void sectionsAreSeparate();
     void failedWriteRaisesFailure();
     void newFileIsTheOwnersAlone();
+    void handWrittenFileIsNarrowedWhenWritten();
     void unreadableFileIsSetAside_data();
     void unreadableFileIsSetAside();
     void copiesOfOneSecondDoNotClash();
@@ -75,4 +76,15 @@ private slots:
     void applicationTitle();
     void progressBarShowsTextVerbatim();
     void longEntryKeptWholeShownCut();
+};
+
+class ShownTextTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fromOutside_data();
+    void fromOutside();
+    void boxesShowOutsideTextAsPlainText_data();
+    void boxesShowOutsideTextAsPlainText();
+    void passwordPromptKeepsItsOrder();
 };

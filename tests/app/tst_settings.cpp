@@ -168,6 +168,28 @@ void SettingsTest::newFileIsTheOwnersAlone()
     QCOMPARE(mode(dir.filePath("config/Quorvane")), QString("700"));
 }
 
+void SettingsTest::handWrittenFileIsNarrowedWhenWritten()
+{
+    // The README invites people to write the file by hand; an editor leaves it 0644.
+    if (!TestPlatform::hasOwnerModes())
+        QSKIP("This system keeps other users out through the profile's access list.");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Quorvane.conf");
+    {
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("[Mail]\nClient=drafts\n");
+    }
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+    auto store = SettingsStore::atFile(file);
+    QCOMPARE(store->read("Mail", "Client", {}), QString("drafts"));
+    QVERIFY(Settings(*store).write(Settings::Body, "private"));
+    struct stat status = {};
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &status) == 0);
+    QCOMPARE(QString::number(status.st_mode & 07777, 8), QString("600"));
+    QCOMPARE(store->read("Mail", "Client", {}), QString("drafts"));
+}
+
 void SettingsTest::unreadableFileIsSetAside_data()
 {
     QTest::addColumn<QByteArray>("contents");

@@ -32,6 +32,16 @@ struct Tree
     QString path(const QString& name) const { return root.filePath(name); }
     QTemporaryDir root;
 };
+
+// Why the message says a link of the tables below was refused.
+QString refusal(const QString& address)
+{
+    if (!address.startsWith("file://"))
+        return QStringLiteral("it is no link to a file");
+    if (address.contains("%00"))
+        return QStringLiteral("its name holds a NUL character (%00), which no file name can hold");
+    return QStringLiteral("it names a file on another computer, ") + QUrl(address).host();
+}
 } // namespace
 
 void HandedOverFilesTest::absolutePath_data()
@@ -128,6 +138,7 @@ void HandedOverFilesTest::listedInOrderWithOneMessage()
     form.listView1()->append("already there");
     QList<QUrl> urls = HandedOverFiles::urlsOfArguments(arguments, tree.root.path());
     QStringList expectedLeftOut;
+    QStringList expectedRefused;
     for (const QString& name : leftOut)
         expectedLeftOut << (name.isEmpty() ? QStringLiteral("(an empty name)") : tree.path(name));
     for (QString address : addresses) {
@@ -141,11 +152,11 @@ void HandedOverFilesTest::listedInOrderWithOneMessage()
             urls << QUrl(address);
         } else {
             urls << QUrl(address);
-            expectedLeftOut << address;
+            expectedRefused << address + " (" + refusal(address) + ")";
         }
     }
-    if (!expectedLeftOut.isEmpty())
-        t.dialogs.expectMessage(HandedOverFiles::leftOutMessage(expectedLeftOut));
+    if (!expectedLeftOut.isEmpty() || !expectedRefused.isEmpty())
+        t.dialogs.expectMessage(HandedOverFiles::leftOutMessage(expectedLeftOut, expectedRefused));
 
     LeftOutNotice notice(*t.services().dialogs);
     HandedOverFiles::add(form, urls, notice);
@@ -156,10 +167,13 @@ void HandedOverFilesTest::listedInOrderWithOneMessage()
         expected << tree.path(name);
     QCOMPARE(form.listView1()->texts(), expected);
     QVERIFY2(t.dialogs.allShown(), qPrintable(t.dialogs.pendingDescription()));
-    if (!expectedLeftOut.isEmpty()) {
+    if (!expectedLeftOut.isEmpty() || !expectedRefused.isEmpty()) {
         const QString text = t.dialogs.shown().at(0).text;
-        for (const QString& name : expectedLeftOut)
+        for (const QString& name : expectedLeftOut + expectedRefused)
             QVERIFY2(text.contains("\n" + name), qPrintable(text));
+        // A link that was refused is not said to be missing.
+        QCOMPARE(text.contains("not found"), !expectedLeftOut.isEmpty());
+        QCOMPARE(text.contains("links were refused"), !expectedRefused.isEmpty());
     }
 }
 

@@ -11,6 +11,7 @@ private slots:
     void windowStyle_data();
     void windowStyle();
     void programEndingAtOnceCostsOnePass();
+    void exitCodeAndLastErrorLine_data();
     void exitCodeAndLastErrorLine();
     void programThatCannotStart_data();
     void programThatCannotStart();

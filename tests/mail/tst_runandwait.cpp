@@ -143,16 +143,29 @@ void RunAndWaitTest::programEndingAtOnceCostsOnePass()
     QCOMPARE(bar.value(), 0);
 }
 
+void RunAndWaitTest::exitCodeAndLastErrorLine_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("last of several") << "echo first >&2; echo 'zip error: bad \"x\"' >&2; "
+                                        "echo ignored; exit 18"
+                                     << "zip error: bad \"x\"";
+    // Another program's words are shown to the user: nothing in them may reorder the
+    // sentence around them, and they are cut at a readable length.
+    QTest::newRow("long, with an override")
+        << "printf 'err \\342\\200\\256%05000d\\n' 0 >&2; exit 18"
+        << QStringLiteral("err \uFFFD") + QString(494, '0') + QStringLiteral("\u2026");
+}
+
 void RunAndWaitTest::exitCodeAndLastErrorLine()
 {
-    const ProgramRun run = RunAndWait(
-        QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("echo first >&2; echo 'zip error: bad \"x\"' >&2; "
-                                              "echo ignored; exit 18")},
-        0, nullptr, {}, 0, 1, 1ms);
+    QFETCH(QString, script);
+    QFETCH(QString, lastLine);
+    const ProgramRun run =
+        RunAndWait(QStringLiteral("sh"), {QStringLiteral("-c"), script}, 0, nullptr, {}, 0, 1, 1ms);
     QVERIFY(run.started);
     QCOMPARE(run.result, 18);
-    QCOMPARE(run.lastErrorLine, QStringLiteral("zip error: bad \"x\""));
+    QCOMPARE(run.lastErrorLine, lastLine);
 }
 
 void RunAndWaitTest::programThatCannotStart_data()

@@ -287,25 +287,6 @@ std::unique_ptr<TestCertificates> trustedCertificates(const QString& folder)
     return certificates;
 }
 
-bool startKeyring()
-{
-    QProcess keyring;
-    keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    if (!keyring.waitForStarted(30000))
-        return false;
-    keyring.write("keyring-unlock-phrase");
-    keyring.closeWriteChannel();
-    if (!keyring.waitForFinished(60000))
-        return false;
-    for (const QByteArray& line : keyring.readAllStandardOutput().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0)
-            qputenv(line.left(equals).constData(), line.mid(equals + 1));
-    }
-    return keyring.exitCode() == 0;
-}
-
 void useOwnHome(const QString& home)
 {
     QDir().mkpath(home);

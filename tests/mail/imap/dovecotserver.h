@@ -86,10 +86,6 @@ std::unique_ptr<TestCertificates> trustedCertificates(const QString& folder);
 // read or written.
 void useOwnHome(const QString& home);
 
-// Starts GNOME Keyring's secret service, unlocked, on this process's session bus and
-// takes its variables into the environment; false when it did not start.
-bool startKeyring();
-
 // A port nothing listens on now.
 quint16 freePort();
 

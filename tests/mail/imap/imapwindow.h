@@ -5,6 +5,7 @@
 #include "listview.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -37,6 +38,10 @@ struct ImapWindow : ComposeWindow
     QString file;
     QByteArray fileHash;
 };
+
+// The messages, as readDrafts() describes them, are whole: the body as typed, the
+// archive holding the file byte for byte, each with a Message-ID of its own.
+void verifyWhole(const QJsonArray& messages, const QByteArray& fileHash);
 
 // "2 messages are in the Drafts folder of ann@example.com on localhost:PORT."
 inline QString where(int count, quint16 port)

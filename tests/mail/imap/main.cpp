@@ -7,5 +7,5 @@ int main(int argc, char* argv[])
         return runTests<ImapBench>(argc, argv);
     if (qEnvironmentVariableIsSet(ImapWithoutKeyringTest::OnlyVariable))
         return runTests<ImapWithoutKeyringTest>(argc, argv);
-    return runTests<ImapSettingsTest, ImapTest>(argc, argv);
+    return runTests<ImapSettingsTest, ImapReaderTest, ImapLimitsTest, ImapTest>(argc, argv);
 }

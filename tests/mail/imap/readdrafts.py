@@ -2,7 +2,7 @@
 """Reads every message of a folder of an IMAP account and prints what it holds as JSON.
 
 Usage: readdrafts.py PORT CA_FILE USER FOLDER; the password comes on standard input.
-Each message: to, subject, body, unsent (the X-Unsent header), flags, and for each
+Each message: to, subject, body, unsent (the X-Unsent header), messageId, flags, and for each
 attachment its file name, size, SHA-256 and the names and SHA-256 of the files in it.
 """
 import email
@@ -63,6 +63,7 @@ def main():
             "subject": str(message["Subject"]),
             "body": body,
             "unsent": message["X-Unsent"],
+            "messageId": message["Message-ID"],
             "flags": [flag.decode() for flag in flags],
             "attachments": attachments,
         })

@@ -1,8 +1,12 @@
 #include "secretsearch.h"
 
+#include <QDBusArgument>
+#include <QDBusInterface>
+#include <QDBusMetaType>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
 ProcessWatch::ProcessWatch(const QString& what) : m_what(what)
 {
@@ -36,4 +40,85 @@ FilesSearched searchFiles(const QStringList& roots, const QByteArray& secret,
         }
     }
     return searched;
+}
+
+bool startKeyring()
+{
+    QProcess keyring;
+    keyring.start("gnome-keyring-daemon", {"--unlock", "--components=secrets"});
+    if (!keyring.waitForStarted(30000))
+        return false;
+    keyring.write(KeyringPhrase);
+    keyring.closeWriteChannel();
+    if (!keyring.waitForFinished(60000))
+        return false;
+    for (const QByteArray& line : keyring.readAllStandardOutput().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            qputenv(line.left(equals).constData(), line.mid(equals + 1));
+    }
+    return true;
+}
+
+namespace {
+const QString Secrets = QStringLiteral("org.freedesktop.secrets");
+const QString SecretsPath = QStringLiteral("/org/freedesktop/secrets");
+const QDBusObjectPath LoginKeyring(QStringLiteral("/org/freedesktop/secrets/collection/login"));
+
+// A secret as the Secret Service passes it: (oayays).
+struct Secret
+{
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Secret& secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Secret& secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+} // namespace
+Q_DECLARE_METATYPE(Secret)
+
+bool lockKeyring()
+{
+    QDBusInterface service(Secrets, SecretsPath, QStringLiteral("org.freedesktop.Secret.Service"));
+    return service
+               .call(QStringLiteral("Lock"),
+                     QVariant::fromValue(QList<QDBusObjectPath>{LoginKeyring}))
+               .type() == QDBusMessage::ReplyMessage;
+}
+
+bool unlockKeyring()
+{
+    // The keyring's own way to unlock without its prompt, as its daemon's --unlock does.
+    QDBusInterface service(Secrets, SecretsPath, QStringLiteral("org.freedesktop.Secret.Service"));
+    const QDBusMessage opened = service.call(QStringLiteral("OpenSession"), QStringLiteral("plain"),
+                                             QVariant::fromValue(QDBusVariant(QString())));
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
+        return false;
+    qDBusRegisterMetaType<Secret>();
+    const Secret phrase{opened.arguments().at(1).value<QDBusObjectPath>(),
+                        {},
+                        KeyringPhrase,
+                        QStringLiteral("text/plain")};
+    QDBusInterface internal(
+        Secrets, SecretsPath,
+        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"));
+    return internal
+               .call(QStringLiteral("UnlockWithMasterPassword"), QVariant::fromValue(LoginKeyring),
+                     QVariant::fromValue(phrase))
+               .type() == QDBusMessage::ReplyMessage;
 }

@@ -28,3 +28,11 @@ struct FilesSearched
 // Every readable file under roots, but those in skip, searched for secret.
 FilesSearched searchFiles(const QStringList& roots, const QByteArray& secret,
                           const QStringList& skip = {});
+
+// Starts GNOME Keyring's secret service on the session bus with its login keyring
+// unlocked; false when it did not start.
+inline const QByteArray KeyringPhrase = "keyring-unlock-phrase";
+bool startKeyring();
+// Locks the login keyring, as the desktop does after a while, and unlocks it again.
+bool lockKeyring();
+bool unlockKeyring();

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -41,23 +42,6 @@ QJsonArray drafts(const DovecotServer& server, const TestCertificates& certifica
                   const QString& folder = QStringLiteral("Drafts"))
 {
     return QJsonDocument::fromJson(readDrafts(server, certificates, folder)).array();
-}
-
-// The messages are whole: the body as typed, the archive holding the file byte for byte.
-void verifyWhole(const QJsonArray& messages, const QByteArray& fileHash)
-{
-    for (const QJsonValue& value : messages) {
-        const QJsonObject message = value.toObject();
-        QCOMPARE(message["subject"].toString(), QStringLiteral("Fotos für dich"));
-        QCOMPARE(message["body"].toString(), QStringLiteral("Hello,\nhere they are.\n"));
-        QVERIFY(message["unsent"].isNull());
-        QVERIFY(message["flags"].toArray().contains(QStringLiteral("\\Draft")));
-        const QJsonArray attachments = message["attachments"].toArray();
-        QCOMPARE(attachments.size(), 1);
-        QCOMPARE(attachments[0].toObject()["filename"].toString(), QStringLiteral("Files.zip"));
-        QCOMPARE(attachments[0].toObject()["files"].toObject()["notes.txt"].toString(),
-                 QString::fromLatin1(fileHash));
-    }
 }
 
 QStringList shownTexts(const ScriptedDialogs& dialogs)
@@ -121,6 +105,27 @@ private:
 
 } // namespace
 
+void verifyWhole(const QJsonArray& messages, const QByteArray& fileHash)
+{
+    QSet<QString> messageIds;
+    for (const QJsonValue& value : messages) {
+        const QJsonObject message = value.toObject();
+        QCOMPARE(message["subject"].toString(), QStringLiteral("Fotos für dich"));
+        QCOMPARE(message["body"].toString(), QStringLiteral("Hello,\nhere they are.\n"));
+        QVERIFY(message["unsent"].isNull());
+        QVERIFY(message["flags"].toArray().contains(QStringLiteral("\\Draft")));
+        messageIds << message["messageId"].toString();
+        const QJsonArray attachments = message["attachments"].toArray();
+        QCOMPARE(attachments.size(), 1);
+        QCOMPARE(attachments[0].toObject()["filename"].toString(), QStringLiteral("Files.zip"));
+        QCOMPARE(attachments[0].toObject()["files"].toObject()["notes.txt"].toString(),
+                 QString::fromLatin1(fileHash));
+    }
+    // Each carries a Message-ID of its own.
+    QCOMPARE(messageIds.size(), messages.size());
+    QVERIFY(!messageIds.contains(QString()));
+}
+
 ImapTest::ImapTest() = default;
 ImapTest::~ImapTest() = default;
 
@@ -141,7 +146,7 @@ void ImapTest::initTestCase()
     // A keyring of the test's own on its private session bus.
     QVERIFY2(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty(), "no private session bus");
     useOwnHome(m_folder.filePath("home"));
-    QVERIFY2(startKeyring(), "gnome-keyring did not start");
+    QVERIFY2(startKeyring(), "gnome-keyring is not installed");
 }
 
 void ImapTest::cleanup()
@@ -350,10 +355,11 @@ void ImapTest::connectionCutDuringUpload()
 {
     DovecotServer server(*m_certificates, {});
     QVERIFY2(server.isRunning(), qPrintable(server.startError()));
-    // The first connection is cut well into the first message, which is about 2.7 MB.
+    // The first connection is cut early in the first message, which is about 11 MB: far
+    // more than the system's buffers hold, so that the program is still sending it.
     CuttingRelay relay(server.tlsPort(), 1000000);
     ImapWindow w(relay.serverPort(), Security::Tls, {"bob@example.org", "carol@example.net"},
-                 randomBytes(2000000));
+                 randomBytes(8000000));
     w.services.dialogs.expectPassword("Password for", DovecotServer::Password, true);
     w.services.dialogs.expectApplicationError();
     w.services.dialogs.expectMessage({});
@@ -436,7 +442,7 @@ void ImapTest::eachBodyCrossesTheNetworkOnce()
     verifyWhole(messages, w.fileHash);
 }
 
-void ImapTest::closeDuringUploadStopsAfterTheMessageInFlight()
+void ImapTest::closeDuringUploadDropsTheMessageNotYetSent()
 {
     DovecotServer server(*m_certificates, {});
     QVERIFY2(server.isRunning(), qPrintable(server.startError()));

@@ -28,10 +28,16 @@ private slots:
     void connectionCutDuringUpload();
     void eachBodyCrossesTheNetworkOnce_data();
     void eachBodyCrossesTheNetworkOnce();
-    void closeDuringUploadStopsAfterTheMessageInFlight();
+    void closeDuringUploadDropsTheMessageNotYetSent();
+    void lineDropsBeforeTheServerConfirms_data();
+    void lineDropsBeforeTheServerConfirms();
+    void stopOnceTheMessageWasSent_data();
+    void stopOnceTheMessageWasSent();
+    void connectionServesWhileTheProgramEnds();
     void twoHundredRecipientsOneLogin();
     void largeMessageMovesTheBar();
     void passwordIsNowhereButTheKeyring();
+    void lockedKeyringSaysThePasswordWasNotRemembered();
 
 private:
     QTemporaryDir m_folder;
@@ -72,6 +78,27 @@ private slots:
     void folderNamesInModifiedUtf7();
     void storedBodyUrls_data();
     void storedBodyUrls();
+};
+
+// Replies read as they arrive, each within its bounds.
+class ImapReaderTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void repliesWithinLimits_data();
+    void repliesWithinLimits();
+    void eachByteIsLookedAtOnce();
+    void eachReplyHasItsOwnBound();
+};
+
+// Servers that misbehave on purpose, scripted in this process: the connection ends early,
+// saying why, whatever they send and however slowly.
+class ImapLimitsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void misbehavingServerIsCutShort_data();
+    void misbehavingServerIsCutShort();
 };
 
 // Not a test: bench/imap.sh runs it (PARCELWICK_IMAP_BENCH set) to time a run of 30

@@ -1,6 +1,7 @@
 #include "currentrun.h"
 #include "imap/keyring.h"
 #include "oauth/loopbackreplyhandler.h"
+#include "secretsearch.h"
 #include "signinaccount.h"
 #include "tst_oauth.h"
 
@@ -101,7 +102,7 @@ void OAuthSignInTest::initTestCase()
     QVERIFY2(m_certificates, "openssl could not make the test certificates");
     QVERIFY2(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty(), "no private session bus");
     useOwnHome(m_folder.filePath("home"));
-    QVERIFY2(startKeyring(), "gnome-keyring did not start");
+    QVERIFY2(startKeyring(), "gnome-keyring is not installed");
 }
 
 void OAuthSignInTest::cleanup()

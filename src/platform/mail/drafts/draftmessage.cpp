@@ -144,7 +144,8 @@ GMimePart* newAttachmentPart(const Attachment& attachment, const QByteArray* sta
 }
 
 Owned<GMimeMessage> newMessage(const MailItem& item, UnsentMarker marker,
-                               const QByteArrayList* standIns, const QByteArray& boundary = {})
+                               const QByteArrayList* standIns, const QByteArray& boundary = {},
+                               const QByteArray& messageId = {})
 {
     initialiseGMime();
     Owned<GMimeMessage> message(g_mime_message_new(TRUE));
@@ -157,6 +158,8 @@ Owned<GMimeMessage> newMessage(const MailItem& item, UnsentMarker marker,
     g_mime_message_set_subject(message.get(), item.Subject().toUtf8().constData(), "UTF-8");
     if (marker == UnsentMarker::Marked)
         g_mime_object_set_header(head, "X-Unsent", "1", nullptr);
+    if (!messageId.isEmpty())
+        g_mime_message_set_message_id(message.get(), messageId.constData());
 
     Owned<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
     if (!boundary.isEmpty())
@@ -198,7 +201,8 @@ void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker)
 }
 
 QByteArrayList DraftMessageAroundAttachments(const MailItem& item, UnsentMarker marker,
-                                             const QByteArray& boundary)
+                                             const QByteArray& boundary,
+                                             const QByteArray& messageId)
 {
     // Each attachment's lines are stood in for by one line no text of the message can
     // hold, and the written message is cut where the stand-ins are. Every encoded
@@ -207,7 +211,7 @@ QByteArrayList DraftMessageAroundAttachments(const MailItem& item, UnsentMarker 
     QByteArrayList standIns;
     for (size_t i = 0; i < item.Attachments().files().size(); ++i)
         standIns << token + QByteArray::number(qulonglong(i)) + "\r\n";
-    Owned<GMimeMessage> message = newMessage(item, marker, &standIns, boundary);
+    Owned<GMimeMessage> message = newMessage(item, marker, &standIns, boundary, messageId);
     Owned<GMimeStream> out(g_mime_stream_mem_new());
     writeMessage(message.get(), out.get());
     GByteArray* written = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));

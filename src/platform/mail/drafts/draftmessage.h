@@ -22,10 +22,12 @@ void WriteDraftMessage(const MailItem& item, int fd, UnsentMarker marker = Unsen
 // before the first attachment's lines, between each two, and after the last. Joined
 // with each attachment's base64 form (EncodedAttachments) between them, the pieces give
 // the same bytes. The parts are divided by boundary, or by one of GMime's choosing when
-// it is empty. Throws Failure.
+// it is empty. A messageId (without the angle brackets) is given as its Message-ID.
+// Throws Failure.
 QByteArrayList DraftMessageAroundAttachments(const MailItem& item,
                                              UnsentMarker marker = UnsentMarker::Marked,
-                                             const QByteArray& boundary = {});
+                                             const QByteArray& boundary = {},
+                                             const QByteArray& messageId = {});
 
 // A fresh random boundary of the form GMime gives the messages it writes, for messages
 // that are to share one.

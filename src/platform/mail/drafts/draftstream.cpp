@@ -18,9 +18,9 @@ qsizetype headEnd(const QByteArray& firstText)
 } // namespace
 
 DraftStream::DraftStream(const MailItem& item, UnsentMarker marker, EncodedAttachments& encoded,
-                         const QByteArray& boundary)
+                         const QByteArray& boundary, const QByteArray& messageId)
 {
-    const QByteArrayList around = DraftMessageAroundAttachments(item, marker, boundary);
+    const QByteArrayList around = DraftMessageAroundAttachments(item, marker, boundary, messageId);
     const auto& attachments = item.Attachments().files();
     for (qsizetype i = 0; i < around.size(); ++i) {
         m_pieces.push_back({around[i], nullptr});

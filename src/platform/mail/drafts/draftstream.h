@@ -25,10 +25,10 @@ public:
         bool operator==(const Body&) const = default;
     };
 
-    // Opens the stream for reading; boundary as for DraftMessageAroundAttachments.
-    // Throws Failure.
+    // Opens the stream for reading; boundary and messageId as for
+    // DraftMessageAroundAttachments. Throws Failure.
     DraftStream(const MailItem& item, UnsentMarker marker, EncodedAttachments& encoded,
-                const QByteArray& boundary = {});
+                const QByteArray& boundary = {}, const QByteArray& messageId = {});
     ~DraftStream() override;
 
     bool isSequential() const override { return true; }

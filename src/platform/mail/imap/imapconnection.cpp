@@ -5,15 +5,11 @@
 #include <limits>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QIODevice>
-#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSslConfiguration>
-#include <QTimer>
 
 namespace {
-// A server silent for this long while the program waits counts as lost.
-constexpr int IdleLimitMs = 120000;
 // The message goes out a chunk at a time, and the next chunk is encrypted only once
 // less than one is still queued here: the system's send buffer does the queueing, and
 // more held here only adds copying (a megabyte queued made each message a sixth slower).
@@ -21,31 +17,15 @@ constexpr qint64 ChunkSize = 64 * 1024;
 constexpr qint64 QueuedLimit = ChunkSize;
 // While the network takes everything at once, events are still handled this often.
 constexpr qint64 EventsEveryMs = 50;
-
 using Kind = ImapFailure::Kind;
 
-// A server takes an APPEND whole or not at all.
+// A server takes an APPEND whole or not at all, and it is whole only with the line end
+// that follows the message.
 const QString WhileStoring = QStringLiteral(
     "while the message was being stored. The server keeps no part of a message it did not "
     "take whole");
-
-QByteArray statusWord(const QByteArray& rest, QByteArray* text)
-{
-    const qsizetype space = rest.indexOf(' ');
-    *text = space < 0 ? QByteArray() : rest.mid(space + 1);
-    return (space < 0 ? rest : rest.left(space)).toUpper();
-}
-
-// True when line is the tagged reply to tag: its status and text are then in reply.
-bool isTaggedReply(const QByteArray& line, const QByteArray& tag, ImapConnection::Reply& reply)
-{
-    if (!line.startsWith(tag + ' '))
-        return false;
-    using Status = ImapConnection::Reply::Status;
-    const QByteArray word = statusWord(line.mid(tag.size() + 1), &reply.text);
-    reply.status = word == "OK" ? Status::Ok : word == "NO" ? Status::No : Status::Bad;
-    return true;
-}
+const QString WhileConfirming =
+    QStringLiteral("after the message had been sent, before the server confirmed it");
 
 QString socketReason(const QSslSocket& socket)
 {
@@ -53,7 +33,10 @@ QString socketReason(const QSslSocket& socket)
 }
 } // namespace
 
-ImapConnection::ImapConnection(const ImapSettings& settings) : m_settings(settings) {}
+ImapConnection::ImapConnection(const ImapSettings& settings, const Limits& limits)
+    : m_settings(settings), m_limits(limits), m_reader(limits.reader)
+{
+}
 
 ImapConnection::~ImapConnection()
 {
@@ -110,121 +93,62 @@ QByteArray ImapConnection::nextTag()
     return "A" + QByteArray::number(++m_tagNumber);
 }
 
-void ImapConnection::lost(const QString& during)
+void ImapConnection::lost(const QString& during, Kind kind)
 {
-    const QString reason = m_socket && m_socket->error() != QAbstractSocket::UnknownSocketError
-                               ? socketReason(*m_socket)
-                               : QStringLiteral("the server stopped answering");
+    QString reason = m_lostReason;
+    if (m_reader.failed())
+        reason =
+            QStringLiteral("it sent %1, far more than any answer needs").arg(m_reader.problem());
+    else if (m_reader.bye())
+        reason = QStringLiteral("the server ended the session: %1")
+                     .arg(QString::fromUtf8(m_reader.bye()->trimmed()));
+    else if (reason.isEmpty())
+        reason = m_socket && m_socket->error() != QAbstractSocket::UnknownSocketError
+                     ? socketReason(*m_socket)
+                     : QStringLiteral("the server stopped answering");
     if (m_socket)
         m_socket->abort();
-    throw ImapFailure(Kind::Lost, QStringLiteral("The connection to %1 was lost (%2) %3.")
-                                      .arg(m_settings.serverName(), reason, during));
+    throw ImapFailure(kind, QStringLiteral("The connection to %1 was lost (%2) %3.")
+                                .arg(m_settings.serverName(), reason, during));
 }
 
 ImapConnection::Wait ImapConnection::waitUntil(const std::function<bool()>& done,
-                                               const StopCheck& stop)
+                                               const StopCheck& stop, int deadlineMs)
 {
-    if (done())
-        return Wait::Done;
-    QEventLoop loop;
-    QElapsedTimer idle;
-    idle.start();
-    bool gone = false;
-    auto check = [&] {
-        if (done() || gone || (stop && stop()) || idle.hasExpired(IdleLimitMs))
-            loop.quit();
-    };
-    QSslSocket* socket = m_socket.get();
-    const QList<QMetaObject::Connection> connections{
-        QObject::connect(socket, &QIODevice::readyRead, &loop,
-                         [&] {
-                             m_in += socket->readAll();
-                             idle.restart();
-                             check();
-                         }),
-        QObject::connect(socket, &QIODevice::bytesWritten, &loop,
-                         [&] {
-                             idle.restart();
-                             check();
-                         }),
-        QObject::connect(socket, &QSslSocket::encryptedBytesWritten, &loop,
-                         [&] {
-                             idle.restart();
-                             check();
-                         }),
-        QObject::connect(socket, &QSslSocket::encrypted, &loop, check),
-        QObject::connect(socket, &QAbstractSocket::connected, &loop, check),
-        QObject::connect(socket, &QAbstractSocket::disconnected, &loop,
-                         [&] {
-                             gone = true;
-                             check();
-                         }),
-        QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop,
-                         [&] {
-                             gone = true;
-                             check();
-                         }),
-    };
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, check);
-    tick.start(200);
-    m_in += socket->readAll();
-    check();
-    if (!done() && !gone && !(stop && stop()))
-        loop.exec();
-    for (const auto& connection : connections)
-        QObject::disconnect(connection);
-    m_in += socket->readAll();
-    if (done())
-        return Wait::Done;
-    if (stop && stop())
-        return Wait::Stopped;
-    return Wait::Lost;
+    const ImapWait::Result result =
+        ImapWait::until(*m_socket, m_reader, m_limits, done, stop, deadlineMs);
+    m_lostReason =
+        result.outcome == Wait::Stopped ? QStringLiteral("the run was stopped") : result.why;
+    return result.outcome;
 }
 
-QByteArray ImapConnection::readResponseLine(const QString& during)
+QByteArray ImapConnection::readGreeting()
 {
-    QByteArray line;
-    for (;;) {
-        qsizetype end = -1;
-        if (waitUntil([&] { return (end = m_in.indexOf("\r\n")) >= 0; }) != Wait::Done)
-            lost(during);
-        const QByteArray part = m_in.left(end);
-        m_in.remove(0, end + 2);
-        static const QRegularExpression literalAtEnd(QStringLiteral("\\{(\\d+)\\+?\\}$"));
-        const auto match = literalAtEnd.match(QString::fromLatin1(part));
-        if (!match.hasMatch())
-            return line + part;
-        const qsizetype size = match.captured(1).toLongLong();
-        if (waitUntil([&] { return m_in.size() >= size; }) != Wait::Done)
-            lost(during);
-        const QByteArray value = m_in.left(size);
-        m_in.remove(0, size);
-        line += part.left(match.capturedStart()) + quoted(value).value_or(value);
-    }
+    const QString during = QStringLiteral("while waiting for its greeting");
+    if (waitUntil([&] { return m_reader.firstLine().has_value(); }, m_stop, m_limits.answerMs) !=
+            Wait::Done ||
+        m_reader.failed())
+        lost(during);
+    const QByteArray greeting = *m_reader.firstLine();
+    m_reader.takeUntagged();
+    return greeting;
 }
 
-std::optional<ImapConnection::Reply>
-ImapConnection::readReply(const QByteArray& tag, bool allowContinuation, const QString& during)
+std::optional<ImapConnection::Reply> ImapConnection::readReply(bool allowContinuation,
+                                                               const QString& during, Kind lostAs,
+                                                               const StopCheck& stop)
 {
-    Reply reply;
-    for (;;) {
-        const QByteArray line = readResponseLine(during);
-        if (line.startsWith("* ")) {
-            reply.untagged << line.mid(2);
-            if (line.mid(2).toUpper().startsWith("BYE"))
-                lost(QStringLiteral("because the server ended the session: ") +
-                     QString::fromUtf8(line.mid(6)));
-            continue;
-        }
-        if (line.startsWith('+')) {
-            if (allowContinuation)
-                return std::nullopt;
-            continue;
-        }
-        if (isTaggedReply(line, tag, reply))
-            return reply;
-    }
+    const Wait wait = waitUntil(
+        [&] {
+            return m_reader.hasReply() || m_reader.bye() ||
+                   (allowContinuation && m_reader.hasContinuation());
+        },
+        stop, m_limits.answerMs);
+    if (m_reader.hasReply() && !m_reader.failed())
+        return m_reader.takeReply();
+    if (wait != Wait::Done || m_reader.failed() || m_reader.bye())
+        lost(during, lostAs);
+    return std::nullopt;
 }
 
 void ImapConnection::send(const QByteArray& bytes)
@@ -234,9 +158,10 @@ void ImapConnection::send(const QByteArray& bytes)
     m_socket->write(bytes);
 }
 
-ImapConnection::Reply ImapConnection::command(const QList<Piece>& pieces)
+ImapConnection::Reply ImapConnection::command(const QList<Piece>& pieces, bool stores)
 {
     const QByteArray tag = nextTag();
+    m_reader.await(tag);
     QByteArray pending = tag + ' ';
     for (const Piece& piece : pieces) {
         if (!piece.literal) {
@@ -244,19 +169,24 @@ ImapConnection::Reply ImapConnection::command(const QList<Piece>& pieces)
             continue;
         }
         send(pending + '{' + QByteArray::number(piece.bytes.size()) + "}\r\n");
-        if (const auto refused = readReply(tag, true))
+        if (const auto refused = readReply(true, WhileWaiting, Kind::Lost, m_stop))
             return *refused;
+        m_reader.takeContinuation();
         pending = piece.bytes;
     }
     send(pending + "\r\n");
-    return *readReply(tag, false);
+    // Once a command that stores was sent whole, a stop lets it be seen through.
+    return stores ? *readReply(false, WhileConfirming, Kind::Unconfirmed,
+                               ImapWait::afterGrace(m_stop, m_limits.stopGraceMs))
+                  : *readReply(false, WhileWaiting, Kind::Lost, m_stop);
 }
 
 ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QByteArray& flags,
                                              QIODevice& message, qint64 size,
-                                             const Progress& progress, const StopCheck& stop)
+                                             const Progress& progress)
 {
     const QByteArray tag = nextTag();
+    m_reader.await(tag);
     // A server that takes non-synchronising literals gets the message right behind the
     // command; any other, or one that announces a smaller limit, is asked first, and may
     // refuse at once (too large, over quota).
@@ -264,7 +194,7 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
     send(tag + " APPEND " + mailbox + ' ' + flags + " {" + QByteArray::number(size) +
          (ahead ? "+}\r\n" : "}\r\n"));
     if (!ahead) {
-        if (const auto refused = readReply(tag, true))
+        if (const auto refused = readReply(true, WhileWaiting, Kind::Lost, m_stop))
             return *refused;
     }
 
@@ -275,13 +205,13 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
                                               if (progress)
                                                   progress(sent, size);
                                           });
-    const auto finish = [&] { QObject::disconnect(counter); };
+    const auto finish = qScopeGuard([&] { QObject::disconnect(counter); });
     const auto stopped = [&] {
-        finish();
         m_socket->abort();
-        throw ImapFailure(Kind::Stopped, QStringLiteral("The run was stopped while this "
-                                                        "message was being stored; the "
-                                                        "server keeps no part of it."));
+        throw ImapFailure(Kind::Stopped,
+                          QStringLiteral("The run was stopped while this message was being "
+                                         "sent, before its end; the server keeps no part of "
+                                         "it."));
     };
     // One buffer serves every piece, and each piece is encrypted before the next is read,
     // so that what the message occupies in memory stays the same whatever its size.
@@ -292,32 +222,28 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
     while (read < size) {
         if (m_socket->encryptedBytesToWrite() >= QueuedLimit) {
             const Wait wait =
-                waitUntil([&] { return m_socket->encryptedBytesToWrite() < QueuedLimit; }, stop);
+                waitUntil([&] { return m_socket->encryptedBytesToWrite() < QueuedLimit; }, m_stop);
             sinceEvents.restart();
             if (wait == Wait::Stopped)
                 stopped();
-            if (wait == Wait::Lost) {
-                finish();
+            if (wait == Wait::Lost || m_reader.failed())
                 lost(WhileStoring);
-            }
         } else if (sinceEvents.hasExpired(EventsEveryMs)) {
             // The network keeps up: the window still gets its turn now and then.
             QCoreApplication::processEvents();
             sinceEvents.restart();
         }
-        if (stop && stop())
+        if (m_stop && m_stop())
             stopped();
         if (m_socket->state() != QAbstractSocket::ConnectedState) {
-            finish();
             // A server that refuses a message sent ahead may say why before it closes.
-            m_in += m_socket->readAll();
-            if (m_in.startsWith(tag + ' ') || m_in.contains("\r\n" + tag + ' '))
-                return *readReply(tag, false, WhileStoring);
+            ImapWait::takeArrived(*m_socket, m_reader);
+            if (m_reader.hasReply())
+                return m_reader.takeReply();
             lost(WhileStoring);
         }
         const qint64 got = message.read(buffer.data(), std::min(ChunkSize, size - read));
         if (got <= 0) {
-            finish();
             m_socket->abort();
             throw ImapFailure(Kind::Lost,
                               QStringLiteral("The message could not be read back for sending: %1")
@@ -329,14 +255,10 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
     }
     m_socket->write("\r\n");
     m_socket->flush();
-    try {
-        const auto reply = readReply(tag, false, WhileStoring);
-        finish();
-        return *reply;
-    } catch (...) {
-        finish();
-        throw;
-    }
+    // From here the server may take the message whatever happens to the connection. A
+    // stop lets it answer for a while, so that the message under way ends as one thing.
+    return *readReply(false, WhileConfirming, Kind::Unconfirmed,
+                      ImapWait::afterGrace(m_stop, m_limits.stopGraceMs));
 }
 
 ImapConnection::Reply ImapConnection::authenticate(const QByteArray& mechanism,
@@ -345,29 +267,24 @@ ImapConnection::Reply ImapConnection::authenticate(const QByteArray& mechanism,
                                                    QByteArray* challenge)
 {
     const QByteArray tag = nextTag();
+    m_reader.await(tag);
     const QByteArray response = initialResponse.toBase64();
     const bool inCommand = hasCapability("SASL-IR");
     send(tag + " AUTHENTICATE " + mechanism + (inCommand ? ' ' + response : QByteArray()) + "\r\n");
-    bool responded = inCommand;
-    Reply reply;
-    for (;;) {
-        const QByteArray line = readResponseLine();
-        if (line.startsWith('+')) {
-            // A server that keeps asking gets an empty answer, which ends the exchange.
-            const QByteArray answer = responded ? acknowledgement.toBase64() : response;
-            if (responded)
-                *challenge = line.mid(1).trimmed();
-            responded = true;
-            send(answer + "\r\n");
-            continue;
-        }
-        if (line.startsWith("* ")) {
-            reply.untagged << line.mid(2);
-            continue;
-        }
-        if (isTaggedReply(line, tag, reply))
-            return reply;
+    // The response when asked for it, then the acknowledgement of one refusal: a server
+    // that asks more than that is not signing in.
+    for (int round = inCommand ? 1 : 0; round < 3; ++round) {
+        if (const auto reply = readReply(true, WhileWaiting, Kind::Lost, m_stop))
+            return *reply;
+        const QByteArray asked = m_reader.takeContinuation();
+        if (round > 0)
+            *challenge = asked;
+        send((round == 0 ? response : acknowledgement.toBase64()) + "\r\n");
     }
+    m_socket->abort();
+    throw ImapFailure(Kind::Rejected, QStringLiteral("%1 kept asking for more during the sign-in "
+                                                     "instead of answering it.")
+                                          .arg(m_settings.serverName()));
 }
 
 void ImapConnection::close()
@@ -417,7 +334,7 @@ void ImapConnection::secure()
     m_trustProblem.clear();
     m_socket->setPeerVerifyName(m_settings.host);
     m_socket->startClientEncryption();
-    const Wait wait = waitUntil([&] { return m_socket->isEncrypted(); });
+    const Wait wait = waitUntil([&] { return m_socket->isEncrypted(); }, m_stop, m_limits.answerMs);
     if (wait == Wait::Done)
         return;
     m_socket->abort();
@@ -442,7 +359,7 @@ void ImapConnection::secure()
 void ImapConnection::open()
 {
     m_socket = std::make_unique<QSslSocket>();
-    m_in.clear();
+    m_reader = ImapReplyReader(m_limits.reader);
     m_capabilities.clear();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -466,8 +383,8 @@ void ImapConnection::open()
 
     const QString where = m_settings.serverName();
     m_socket->connectToHost(m_settings.host, m_settings.port);
-    if (waitUntil([&] { return m_socket->state() == QAbstractSocket::ConnectedState; }) !=
-        Wait::Done) {
+    if (waitUntil([&] { return m_socket->state() == QAbstractSocket::ConnectedState; }, m_stop,
+                  m_limits.answerMs) != Wait::Done) {
         const QString reason = m_socket->error() == QAbstractSocket::UnknownSocketError
                                    ? QStringLiteral("no answer")
                                    : socketReason(*m_socket);
@@ -481,7 +398,7 @@ void ImapConnection::open()
     if (m_settings.security == ImapSettings::Security::Tls)
         secure();
 
-    const QByteArray greeting = readResponseLine();
+    const QByteArray greeting = readGreeting();
     const QByteArray upper = greeting.toUpper();
     if (!upper.startsWith("* OK") && !upper.startsWith("* PREAUTH")) {
         m_socket->abort();
@@ -507,7 +424,7 @@ void ImapConnection::open()
                                                            .arg(QString::fromUtf8(reply.text))));
         }
         // Anything the server sent before the encryption began is not trusted.
-        m_in.clear();
+        m_reader.clear();
         m_capabilities.clear();
         secure();
     }

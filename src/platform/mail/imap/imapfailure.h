@@ -12,6 +12,7 @@ public:
         Untrusted,   // the certificate failed its check: nothing was sent
         Rejected,    // the server refused a command and said why; the connection stays
         Lost,        // the connection ended or stalled
+        Unconfirmed, // lost once a message had been sent whole: the server may have it
         Stopped      // the run was stopped; the connection was closed on purpose
     };
 

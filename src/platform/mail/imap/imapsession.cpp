@@ -10,6 +10,9 @@
 #include "oauth/oauthsasl.h"
 #include "storedbodies.h"
 
+#include <QRegularExpression>
+#include <QUuid>
+
 namespace {
 using Kind = ImapFailure::Kind;
 
@@ -27,9 +30,10 @@ QString serverWords(const QByteArray& text)
 } // namespace
 
 ImapSession::ImapSession(const ImapSettings& settings, Dialogs* dialogs, Keyring& keyring,
-                         ImapConnection::Progress progress, ImapConnection::StopCheck stop)
-    : m_settings(settings), m_dialogs(dialogs), m_keyring(keyring), m_progress(std::move(progress)),
-      m_stop(std::move(stop)), m_boundary(NewDraftBoundary())
+                         ImapConnection::Progress progress, ImapConnection::StopCheck stop,
+                         const ImapConnection::Limits& limits)
+    : m_settings(settings), m_limits(limits), m_dialogs(dialogs), m_keyring(keyring),
+      m_progress(std::move(progress)), m_stop(std::move(stop)), m_boundary(NewDraftBoundary())
 {
 }
 
@@ -86,6 +90,20 @@ void ImapSession::open()
         m_failure = failure;
         throw;
     }
+}
+
+std::unique_ptr<ImapConnection> ImapSession::newConnection() const
+{
+    // Once the run is stopping, a connection that looks for the message under way gets
+    // no more time than that message, and is not itself stopped.
+    const bool stopping = m_stop && m_stop();
+    ImapConnection::Limits limits = m_limits;
+    if (stopping)
+        limits.idleMs = limits.answerMs = limits.stopGraceMs;
+    auto connection = std::make_unique<ImapConnection>(m_settings, limits);
+    if (!stopping)
+        connection->setStopCheck(m_stop);
+    return connection;
 }
 
 void ImapSession::connectAndLogIn()
@@ -151,8 +169,13 @@ void ImapSession::logIn()
         if (reply.ok()) {
             m_connection->loggedIn(reply);
             m_password = password;
-            if (remember)
-                m_keyring.write(keyringKey(), password);
+            QString whyNot;
+            if (remember && !m_keyring.write(keyringKey(), password, &whyNot) && m_dialogs)
+                m_dialogs->plainMessage(
+                    QStringLiteral("The password for %1 was not remembered: the keyring did not "
+                                   "take it (%2). Parcelwick keeps it until this run ends and "
+                                   "asks for it again next time.")
+                        .arg(account(), whyNot));
             return;
         }
         if (reply.status == ImapConnection::Reply::Status::Bad)
@@ -167,7 +190,7 @@ void ImapSession::logIn()
         password.clear();
         refusal = serverWords(reply.text);
         if (!m_connection->isOpen()) {
-            m_connection = std::make_unique<ImapConnection>(m_settings);
+            m_connection = newConnection();
             m_connection->open();
         }
     }
@@ -177,7 +200,7 @@ void ImapSession::reconnect()
 {
     if (m_connection)
         m_connection->close();
-    m_connection = std::make_unique<ImapConnection>(m_settings);
+    m_connection = newConnection();
     m_connection->open();
 }
 
@@ -275,20 +298,85 @@ void ImapSession::store(const MailItem& item)
     }
     open();
 
+    // Each message carries an ID of its own, by which it is found when the connection is
+    // lost before the server said whether it took it.
+    const QByteArray messageId = newMessageId();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            storeOnce(item, messageId);
+            return;
+        } catch (const ImapFailure& failure) {
+            if (failure.kind() != Kind::Unconfirmed)
+                throw;
+            const Stored stored = lookFor(messageId);
+            if (stored == Stored::Yes)
+                return;
+            if (stored == Stored::Unknown)
+                throw ImapFailure(Kind::Lost,
+                                  QStringLiteral("%1 It may be in %2 of %3 all the same, as "
+                                                 "Parcelwick could not look there again. Look "
+                                                 "there before you send it again.")
+                                      .arg(failure.description(), folderWords(), account()));
+            const bool stopped = m_stop && m_stop();
+            if (attempt > 1 || stopped)
+                throw ImapFailure(stopped ? Kind::Stopped : Kind::Lost,
+                                  failure.description() +
+                                      QStringLiteral(" The server did not keep it."));
+            // Not there: it is stored again, once.
+        }
+    }
+}
+
+void ImapSession::storeOnce(const MailItem& item, const QByteArray& messageId)
+{
     // One boundary for the whole run, so that messages with the same text and archive
     // differ in their headers alone and can share a body already on the server.
-    DraftStream message(item, UnsentMarker::Unmarked, m_encoded, m_boundary);
+    DraftStream message(item, UnsentMarker::Unmarked, m_encoded, m_boundary, messageId);
     const DraftStream::Body body = message.body();
     const bool assembles = !message.head().isEmpty() && m_connection->hasCapability("CATENATE") &&
                            m_connection->hasCapability("UIDPLUS");
     if (assembles && putTogether(message, body))
         return;
     const ImapConnection::Reply reply =
-        m_connection->append(m_mailbox, "(\\Draft)", message, message.length(), m_progress, m_stop);
+        m_connection->append(m_mailbox, "(\\Draft)", message, message.length(), m_progress);
     if (!reply.ok())
         throw notStored(reply);
     if (assembles)
         m_storedBodies->remember(body, reply.text);
+}
+
+QByteArray ImapSession::newMessageId() const
+{
+    const QString user = m_settings.user;
+    const qsizetype at = user.lastIndexOf(QLatin1Char('@'));
+    QByteArray domain = at < 0 ? QByteArray() : user.mid(at + 1).toUtf8();
+    static const QRegularExpression dotAtom(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    if (!dotAtom.match(QString::fromUtf8(domain)).hasMatch())
+        domain = "parcelwick.invalid";
+    return QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' + domain;
+}
+
+ImapSession::Stored ImapSession::lookFor(const QByteArray& messageId)
+{
+    try {
+        m_connection.reset();
+        connectAndLogIn();
+        const auto examined = m_connection->command({{"EXAMINE ", false}, {m_mailbox, false}});
+        const auto found =
+            examined.ok() ? m_connection->command({{"UID SEARCH HEADER Message-ID ", false},
+                                                   ImapConnection::astring('<' + messageId + '>')})
+                          : examined;
+        if (!found.ok())
+            return Stored::Unknown;
+        for (const QByteArray& line : found.untagged) {
+            if (line.toUpper().startsWith("SEARCH "))
+                return Stored::Yes;
+        }
+        return Stored::No;
+    } catch (const ImapFailure&) {
+        m_connection.reset();
+        return Stored::Unknown;
+    }
 }
 
 bool ImapSession::putTogether(const DraftStream& message, const DraftStream::Body& body)
@@ -301,7 +389,8 @@ bool ImapSession::putTogether(const DraftStream& message, const DraftStream::Bod
                                {message.head(), true},
                                {" URL ", false},
                                ImapConnection::astring(*storedBody),
-                               {")", false}});
+                               {")", false}},
+                              true);
     if (reply.ok()) {
         if (m_progress)
             m_progress(message.length(), message.length());

@@ -22,12 +22,15 @@ class StoredBodies;
 // from this run is put together there from its own header and that body. A failure to
 // open is kept and given again for the rest of the run, so the user hears of it once.
 // A connection lost between messages is opened again once, with the password already
-// given.
+// given. When the connection is lost once a message was sent whole, before the server
+// said whether it took it, a fresh login looks for the message by its Message-ID: there,
+// it counts as stored; missing, it is stored again.
 class ImapSession
 {
 public:
     ImapSession(const ImapSettings& settings, Dialogs* dialogs, Keyring& keyring,
-                ImapConnection::Progress progress, ImapConnection::StopCheck stop);
+                ImapConnection::Progress progress, ImapConnection::StopCheck stop,
+                const ImapConnection::Limits& limits = {});
     ~ImapSession();
 
     // Where the settings name a sign-in through the browser: how the browser is opened,
@@ -46,7 +49,20 @@ public:
     QString folderWords() const;
 
 private:
+    enum class Stored
+    {
+        Yes,
+        No,
+        Unknown
+    };
+    std::unique_ptr<ImapConnection> newConnection() const;
     void connectAndLogIn();
+    // One attempt to store the message. Throws Failure or ImapFailure.
+    void storeOnce(const MailItem& item, const QByteArray& messageId);
+    // "…@example.com": unique, in the account's own domain where it has one.
+    QByteArray newMessageId() const;
+    // Over a fresh connection: whether the folder holds the message with this ID.
+    Stored lookFor(const QByteArray& messageId);
     void logIn();
     // AUTHENTICATE with an access token; a refused one is renewed once.
     void signIn(QString accessToken);
@@ -60,6 +76,7 @@ private:
     void reconnect();
 
     ImapSettings m_settings;
+    ImapConnection::Limits m_limits;
     Dialogs* m_dialogs;
     Keyring& m_keyring;
     ImapConnection::Progress m_progress;

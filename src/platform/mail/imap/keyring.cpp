@@ -35,13 +35,17 @@ Keyring::Found Keyring::read(const QString& key)
     return {std::nullopt, !keyringMissing(job.error())};
 }
 
-bool Keyring::write(const QString& key, const QString& password)
+bool Keyring::write(const QString& key, const QString& password, QString* whyNot)
 {
     QKeychain::WritePasswordJob job(Service);
     job.setKey(key);
     job.setTextData(password);
     finish(job);
-    return job.error() == QKeychain::NoError;
+    if (job.error() == QKeychain::NoError)
+        return true;
+    if (whyNot)
+        *whyNot = job.errorString();
+    return false;
 }
 
 void Keyring::remove(const QString& key)

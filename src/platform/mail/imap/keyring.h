@@ -15,7 +15,8 @@ public:
         bool available = false; // false when no keyring answered
     };
     Found read(const QString& key);
-    // True when the keyring took it.
-    bool write(const QString& key, const QString& password);
+    // True when the keyring took it; else whyNot says why (a locked keyring whose
+    // prompt was cancelled).
+    bool write(const QString& key, const QString& password, QString* whyNot = nullptr);
     void remove(const QString& key);
 };

@@ -5,7 +5,7 @@
 #include "loopbackreplyhandler.h"
 #include "pkce.h"
 #include "randomtext.h"
-#include "shownwords.h"
+#include "showntext.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -114,7 +114,7 @@ BrowserSignIn::Result BrowserSignIn::signIn(const OpenBrowser& openBrowser, Dial
                      [&](const QString& error, const QString& description, const QUrl&) {
                          exchange.end(
                              Outcome::Refused,
-                             ShownWords::fromOutside(description.isEmpty() ? error : description));
+                             ShownText::fromOutside(description.isEmpty() ? error : description));
                      });
     QObject::connect(&flow, &QAbstractOAuth::authorizeWithBrowser, [&](const QUrl& url) {
         if (!openBrowser(url))

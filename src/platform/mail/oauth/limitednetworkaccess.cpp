@@ -1,6 +1,6 @@
 #include "limitednetworkaccess.h"
 
-#include "shownwords.h"
+#include "showntext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,12 +43,12 @@ void LimitedNetworkAccess::look(QNetworkReply* reply)
     const QString error = answer.value(QStringLiteral("error")).toString();
     if (!error.isEmpty()) {
         const QString description = answer.value(QStringLiteral("error_description")).toString();
-        Q_EMIT refused(ShownWords::fromOutside(
+        Q_EMIT refused(ShownText::fromOutside(
             description.isEmpty() ? error : description + " (" + error + ")"));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        Q_EMIT failed(ShownWords::fromOutside(reply->errorString()));
+        Q_EMIT failed(ShownText::fromOutside(reply->errorString()));
         return;
     }
     if (answer.value(QStringLiteral("access_token")).toString().isEmpty())

@@ -1,6 +1,6 @@
 #include "oauthsasl.h"
 
-#include "shownwords.h"
+#include "showntext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,7 +54,7 @@ QString describeError(const QByteArray& base64Challenge)
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(decoded);
     if (!document.isObject())
-        return ShownWords::fromOutside(QString::fromUtf8(decoded));
+        return ShownText::fromOutside(QString::fromUtf8(decoded));
     const QJsonObject error = document.object();
     QStringList words;
     const QString status = error.value(QStringLiteral("status")).toVariant().toString();
@@ -64,8 +64,8 @@ QString describeError(const QByteArray& base64Challenge)
     if (!scope.isEmpty())
         words << QStringLiteral("scope \"%1\"").arg(scope);
     if (words.isEmpty())
-        return ShownWords::fromOutside(QString::fromUtf8(decoded));
-    return ShownWords::fromOutside(words.join(QStringLiteral(", ")));
+        return ShownText::fromOutside(QString::fromUtf8(decoded));
+    return ShownText::fromOutside(words.join(QStringLiteral(", ")));
 }
 
 } // namespace OAuthSasl

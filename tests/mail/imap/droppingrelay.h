@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// Forwards connections to a server on this machine. On the first one, once the client
+// has sent more than `after` bytes, the line drops: as the server's answer comes (so the
+// server has everything the client sent), or before the rest of what the client sends
+// reaches the server; or the answer is held back a moment, onHeld is called, and then
+// the answer goes through or the line drops. Later connections are forwarded unharmed,
+// or refused.
+class DroppingRelay : public QTcpServer
+{
+public:
+    enum class Drop
+    {
+        Answer,        // the server's next answer is lost with the line
+        ClientsRest,   // what the client sends next is lost with the line
+        AnswerLate,    // the answer is held, then passed on
+        AnswerHeldLost // the answer is held, then lost with the line
+    };
+    DroppingRelay(quint16 target, qint64 after, Drop drop, bool laterConnections = true);
+
+    std::function<void()> onHeld;
+    bool dropped = false;
+    int connections = 0;
+
+private:
+    void relay(QTcpSocket* client);
+    void cut(QTcpSocket* client, QTcpSocket* server);
+
+    quint16 m_target;
+    qint64 m_after;
+    Drop m_drop;
+    bool m_laterConnections;
+};
