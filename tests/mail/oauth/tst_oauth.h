@@ -37,6 +37,7 @@ private slots:
     void cleanup();
     void signsInOnceThenWithoutBrowser();
     void revokedRefreshTokenBringsTheBrowserBackOnce();
+    void lockedKeyringSaysTheSignInWasNotRemembered();
     void shortLivedTokenIsRenewedBeforeTheNextLogin();
     void listenerAnswersOnlyItsOwnCallbackOnce();
     void runEndsBeforeAnythingIsPacked_data();

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -115,6 +117,7 @@ void OAuthSignInTest::signsInOnceThenWithoutBrowser()
 {
     SignInAccount a(*m_certificates, {"Bob Example <bob@example.org>", "carol@example.net"});
     QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    const int browsersBefore = BrowserLog::started();
     ScriptedDialogs& dialogs = a.window.services.dialogs;
     dialogs.expectWait(SignInAccount::boxText());
     dialogs.expectMessage(where(2, a.port()));
@@ -140,7 +143,7 @@ void OAuthSignInTest::signsInOnceThenWithoutBrowser()
     a.window.click();
     QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
     QCOMPARE(a.auth.events("authorize").size(), 1);
-    QCOMPARE(BrowserLog::started(), 1);
+    QCOMPARE(BrowserLog::started() - browsersBefore, 1);
     QCOMPARE(grantTypes(a.auth), QStringList({"authorization_code", "refresh_token"}));
     QCOMPARE(drafts(a, *m_certificates).size(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(a.tokenLogins(), 2, 15000);
@@ -173,6 +176,35 @@ void OAuthSignInTest::revokedRefreshTokenBringsTheBrowserBackOnce()
     QVERIFY(!keptRefreshToken(a).isEmpty());
     QVERIFY(keptRefreshToken(a) != revoked);
     QCOMPARE(drafts(a, *m_certificates).size(), 2);
+}
+
+void OAuthSignInTest::lockedKeyringSaysTheSignInWasNotRemembered()
+{
+    SignInAccount a(*m_certificates, {"bob@example.org", "carol@example.net"});
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    // The keyring is locked, and its prompt to unlock it cannot be shown: no one is at
+    // this desktop to answer it.
+    QCOMPARE(QProcess::execute("dbus-update-activation-environment", {"DISPLAY="}), 0);
+    QVERIFY(lockKeyring());
+    const auto unlock = qScopeGuard([] { QVERIFY(unlockKeyring()); });
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    for (int run = 1; run <= 2; ++run) {
+        dialogs.reset();
+        dialogs.expectWait(SignInAccount::boxText());
+        dialogs.expectMessage({});
+        dialogs.expectMessage(where(2, a.port()));
+        a.window.click();
+        QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+        const QString said = dialogs.shown().at(1).text;
+        QVERIFY2(said.startsWith(QStringLiteral("The sign-in for ann@example.com on localhost:%1 "
+                                                "was not remembered: the keyring did not take it (")
+                                     .arg(a.port())),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith("opens the browser again next time."), qPrintable(said));
+    }
+    // True to its word: the browser each run, said once each.
+    QCOMPARE(a.auth.events("authorize").size(), 2);
+    QCOMPARE(drafts(a, *m_certificates).size(), 4);
 }
 
 void OAuthSignInTest::shortLivedTokenIsRenewedBeforeTheNextLogin()

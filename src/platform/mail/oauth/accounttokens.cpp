@@ -1,5 +1,6 @@
 #include "accounttokens.h"
 
+#include "dialogs.h"
 #include "imap/imapfailure.h"
 #include "imap/keyring.h"
 
@@ -108,8 +109,15 @@ void AccountTokens::take(const BrowserSignIn::Result& result)
     if (result.refreshToken.isEmpty() || result.refreshToken == m_refreshToken)
         return;
     m_refreshToken = result.refreshToken;
-    if (m_keyringAvailable)
-        m_keyring.write(m_account.keyringKey, m_refreshToken);
+    QString whyNot;
+    if (!m_keyringAvailable || m_keyring.write(m_account.keyringKey, m_refreshToken, &whyNot) ||
+        m_toldNotKept || !m_dialogs)
+        return;
+    m_toldNotKept = true;
+    m_dialogs->plainMessage(QStringLiteral("The sign-in for %1 was not remembered: the keyring did "
+                                           "not take it (%2). Parcelwick keeps it until this run "
+                                           "ends and opens the browser again next time.")
+                                .arg(m_account.description, whyNot));
 }
 
 void AccountTokens::fail(const BrowserSignIn::Result& result) const

@@ -55,6 +55,7 @@ private:
     bool m_keyringRead = false;
     bool m_keyringAvailable = false;
     bool m_browserUsed = false;
+    bool m_toldNotKept = false;
     QString m_refreshToken;
     QString m_accessToken;
     QDateTime m_obtainedAt;
