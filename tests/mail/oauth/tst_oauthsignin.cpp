@@ -298,6 +298,10 @@ void OAuthSignInTest::runEndsBeforeAnythingIsPacked_data()
         << "127.0.0.1 refused the sign-in for ann@example.com on localhost:%1, so nothing was "
            "stored there. Its words: AADSTS700016: Application not found in the directory. "
            "(invalid_client)";
+    QTest::newRow("no browser can be opened")
+        << QJsonObject{{"no browser", true}} << -2 << 60000 << false
+        << "The sign-in for ann@example.com on localhost:%1 could not start (no browser could be "
+           "opened), so nothing was stored there.";
     QTest::newRow("the authorization server is down")
         << QJsonObject() << -2 << 60000 << true
         << "The sign-in service at 127.0.0.1 gave no usable answer for ann@example.com on "
@@ -326,6 +330,8 @@ void OAuthSignInTest::runEndsBeforeAnythingIsPacked()
     }
     a.auth.configure(config);
     a.allowBrowser(browserMs);
+    if (config.contains("no browser"))
+        a.window.services.desktop.urlOpener = [](const QUrl&) { return false; };
     if (cancelAfterMs != -2)
         dialogs.expectWait(SignInAccount::boxText(), cancelAfterMs);
     dialogs.expectMessage(message.arg(a.port()));

@@ -91,7 +91,8 @@ QString AccountTokens::throughBrowser()
 {
     m_browserUsed = true;
     if (!m_dialogs)
-        fail(BrowserSignIn::Result::ended(Outcome::Cancelled));
+        fail(BrowserSignIn::Result::ended(Outcome::NoBrowser,
+                                          QStringLiteral("nothing here can wait for it")));
     const BrowserSignIn::Result result =
         m_signIn.signIn(m_openBrowser, *m_dialogs,
                         QStringLiteral("Sign in to %1 in your browser\u2026").arg(m_account.user));
@@ -141,9 +142,9 @@ void AccountTokens::fail(const BrowserSignIn::Result& result) const
                               .arg(m_provider.name, account, result.words));
     case Outcome::NoBrowser:
         throw ImapFailure(Kind::Unreachable,
-                          QStringLiteral("No browser could be opened for the sign-in for %1, so "
-                                         "nothing was stored there.")
-                              .arg(account));
+                          QStringLiteral("The sign-in for %1 could not start (%2), so nothing "
+                                         "was stored there.")
+                              .arg(account, result.words));
     case Outcome::Unreachable:
     case Outcome::Granted:
         break;

@@ -43,6 +43,7 @@ public:
     QOAuth2AuthorizationCodeFlow& flow() { return m_flow; }
     QFuture<void> future() { return m_promise.future(); }
     const Result& result() const { return m_result; }
+    bool ended() const { return m_ended; }
 
     void end(Outcome outcome, const QString& words = {})
     {
@@ -100,7 +101,8 @@ BrowserSignIn::Result BrowserSignIn::signIn(const OpenBrowser& openBrowser, Dial
     Exchange exchange(m_provider, m_limits.request);
     LoopbackReplyHandler listener;
     if (!listener.isListening())
-        return Result::ended(Outcome::NoBrowser);
+        return Result::ended(Outcome::NoBrowser,
+                             QStringLiteral("nothing could listen for its answer on 127.0.0.1"));
     QOAuth2AuthorizationCodeFlow& flow = exchange.flow();
     flow.setReplyHandler(&listener);
     const QString state = QString::fromLatin1(randomText(24));
@@ -118,11 +120,11 @@ BrowserSignIn::Result BrowserSignIn::signIn(const OpenBrowser& openBrowser, Dial
                      });
     QObject::connect(&flow, &QAbstractOAuth::authorizeWithBrowser, [&](const QUrl& url) {
         if (!openBrowser(url))
-            exchange.end(Outcome::NoBrowser);
+            exchange.end(Outcome::NoBrowser, QStringLiteral("no browser could be opened"));
     });
     exchange.endAfter(m_limits.browser, Outcome::TimedOut);
     flow.grant();
-    if (!dialogs.waitWithCancel(boxText, exchange.future()))
+    if (!exchange.ended() && !dialogs.waitWithCancel(boxText, exchange.future()))
         exchange.end(Outcome::Cancelled);
     return exchange.result();
 }

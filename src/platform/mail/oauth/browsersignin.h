@@ -33,7 +33,7 @@ public:
             Cancelled,   // Cancel in the box
             TimedOut,    // nothing came back from the browser in time
             Unreachable, // no usable answer from the service (words says why)
-            NoBrowser    // the browser could not be opened
+            NoBrowser    // the sign-in could not start (words says why)
         };
         Outcome outcome = Outcome::Unreachable;
         QString words;
