@@ -37,9 +37,10 @@ void MailRun::messageStarts(int number, int messages)
 QString MailRun::closingMessage(const RunReport& report) const
 {
     const auto where = m_mail ? m_mail->whereMade(report.madeCount()) : std::nullopt;
+    const QString made = report.closingMessage(m_mail ? m_mail->madeAs() : QStringLiteral("made"));
     if (!where)
-        return report.closingMessage();
+        return made;
     if (report.clean())
         return *where;
-    return report.closingMessage() + QStringLiteral("\n\n") + *where;
+    return made + QStringLiteral("\n\n") + *where;
 }

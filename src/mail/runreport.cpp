@@ -39,9 +39,15 @@ void RunReport::addNote(const QString& paragraph)
         m_notes << paragraph;
 }
 
+void RunReport::addWarning(const QString& paragraph)
+{
+    addNote(paragraph);
+    m_warned = true;
+}
+
 bool RunReport::clean() const
 {
-    return !m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty() &&
+    return !m_warned && !m_stepFailed && m_notMade.isEmpty() && m_madeWithErrors.isEmpty() &&
            m_notShown.isEmpty() && m_blankRecipients == 0 && m_listedTwice == 0;
 }
 
@@ -72,7 +78,7 @@ QString RunReport::listed(const QList<Failed>& failures)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString RunReport::closingMessage() const
+QString RunReport::closingMessage(const QString& made) const
 {
     if (clean())
         return (QStringList{QStringLiteral("Done.")} + m_notes).join(QStringLiteral("\n\n"));
@@ -88,7 +94,7 @@ QString RunReport::closingMessage() const
         return (paragraphs + m_notes).join(QStringLiteral("\n\n"));
     }
     QStringList paragraphs{
-        QStringLiteral("Messages made: %1 of %2.").arg(m_made).arg(m_recipients)};
+        QStringLiteral("Messages %1: %2 of %3.").arg(made).arg(m_made).arg(m_recipients)};
     if (!m_notShown.isEmpty())
         paragraphs << QStringLiteral("Saved, but no program opened them:\n") + listed(m_notShown);
     if (!m_notMade.isEmpty())

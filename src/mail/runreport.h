@@ -22,6 +22,9 @@ public:
     void notMade(const QString& recipient, const QString& reason, const QString& bareReason = {});
     // A paragraph for the end of the closing message, also after "Done."; "" adds none.
     void addNote(const QString& paragraph);
+    // Like addNote, for something that did not go as asked (a file left out of the
+    // archive): the run no longer ends in "Done.".
+    void addWarning(const QString& paragraph);
     // A step outside any one message failed.
     void stepFailed() { m_stepFailed = true; }
     // Entries left out of the archive because an earlier one named the same file or folder.
@@ -29,7 +32,9 @@ public:
 
     bool clean() const;
     int madeCount() const { return m_made; }
-    QString closingMessage() const;
+    // made says what became of the messages counted as made ("handed over to Thunderbird"
+    // where the mail program only took them).
+    QString closingMessage(const QString& made = QStringLiteral("made")) const;
 
 private:
     struct Failed
@@ -47,6 +52,7 @@ private:
     int m_made = 0;
     bool m_stepFailed = false;
     int m_listedTwice = 0;
+    bool m_warned = false;
     QList<Failed> m_notMade;
     QList<Failed> m_madeWithErrors;
     QList<Failed> m_notShown;

@@ -102,6 +102,11 @@ void composeOne(MessageFailures& failures, Services& s, const RunSnapshot& snaps
                 std::unique_ptr<MailApplication>& application, RunReport& report)
 {
     const QString label = recipient + parts.partSuffix(part);
+    // Not tried, and without a box of its own: the closing message names it.
+    if (const auto givenUp = s.mail->givenUp()) {
+        report.notMade(label, QStringLiteral("For %1: %2").arg(label, *givenUp), *givenUp);
+        return;
+    }
     RecipientSteps steps(failures, label);
     std::unique_ptr<MailItem> item;
     bool attached = false;
@@ -239,9 +244,11 @@ void PushButton2_Click(Form1& form, Services& s)
     const PackedOnce packedOnce = PackedOnce::of(files);
     files = packedOnce.files;
     PreparePictures pictures(*s.settings, *s.dialogs, runFolder->path());
+    // When the pictures step fails, nothing goes: the originals would carry what the
+    // user chose to leave out.
     const auto packed = p.value<std::optional<QStringList>>(
         131, [&] { return pictures.run(files, *form.progressBar1(), &CurrentRun::stopRequested); },
-        files);
+        std::nullopt);
     if (!packed) {
         if (!CurrentRun::stopRequested())
             endWithoutComposing(p, form, runFolder, current);
@@ -285,7 +292,10 @@ void PushButton2_Click(Form1& form, Services& s)
     RunReport report(messages, snapshot.blankRecipients);
     report.listedTwice(packedOnce.leftOut);
     MessageFailures failures(*s.dialogs, p.location());
-    report.addNote(pictures.summary());
+    if (pictures.leftOut())
+        report.addWarning(pictures.summary());
+    else
+        report.addNote(pictures.summary());
     for (int i = 1; i <= recipients; ++i) {
         const QString recipient =
             p.value<QString>(142, [&] { return snapshot.recipients.at(i - 1); });
@@ -309,6 +319,8 @@ void PushButton2_Click(Form1& form, Services& s)
             composeOne(failures, s, snapshot, recipient, parts, part, application, report);
         }
     }
+    if (CurrentRun::stopRequested())
+        return; // stopped during the last message: the program is ending, nothing to say
     p.run(168, [&] {
         parts.removeAll();
         runFolder.reset();

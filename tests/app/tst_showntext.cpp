@@ -46,8 +46,8 @@ void ShownTextTest::fromOutside_data()
                                                         << "one  two three";
     QTest::newRow("other controls") << QStringLiteral("bell\u0007 esc\u001B[31m c1\u0085")
                                     << "bell" + Fffd + " esc" + Fffd + "[31m c1" + Fffd;
-    QTest::newRow("a byte that was not UTF-8")
-        << QString("na") + QChar(0xDCFF) + "me" << "na" + Fffd + "me";
+    QTest::newRow("a byte that was not UTF-8") << QString("na") + QChar(0xDCFF) + "me"
+                                               << "na" + Fffd + "me";
     QTest::newRow("letters of other scripts stay")
         << QStringLiteral("שלום مرحبا 日本 😀") << QStringLiteral("שלום مرحبا 日本 😀");
     QTest::newRow("at the limit") << QString(500, 'x') << QString(500, 'x');

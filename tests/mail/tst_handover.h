@@ -11,4 +11,8 @@ private slots:
     void slowStartingProgramGetsEveryMessage();
     void failedHandOversAreReported_data();
     void failedHandOversAreReported();
+    void alarmDaemonIsNotEvolution();
+    void programThatNeverComesUpEndsTheRun();
+    void namelessProgramIsUpOnceAHandOverSucceeds();
+    void stopEndsTheWaitAtOnce();
 };

@@ -3,5 +3,6 @@
 
 int main(int argc, char* argv[])
 {
-    return runTests<PictureQueueTest, PictureCopyTest, PictureRunTest>(argc, argv);
+    return runTests<PictureQueueTest, PictureCopyTest, PictureDetailsTest, PictureSummaryTest,
+                    PictureRunTest>(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "picturefixture.h"
 
+#include <functional>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -52,6 +54,74 @@ QJsonObject readTags(const QString& path)
 QImage readImage(const QString& path)
 {
     return QImage(path);
+}
+
+QString allTags(const QString& path)
+{
+    const auto read = [](const QStringList& arguments) {
+        QProcess process;
+        process.start("exiftool", arguments);
+        process.waitForFinished(120000);
+        return process.readAllStandardOutput();
+    };
+    QString text = QString::fromUtf8(read({"-j", "-a", "-G1", "-ee", "-n", path}));
+    const QByteArray thumbnail = read({"-b", "-ThumbnailImage", path});
+    if (!thumbnail.isEmpty()) {
+        const QString thumbnailPath = path + ".thumbnail.jpg";
+        QFile file(thumbnailPath);
+        if (file.open(QIODevice::WriteOnly) && file.write(thumbnail) == thumbnail.size()) {
+            file.close();
+            text += QString::fromUtf8(read({"-j", "-a", "-G1", "-ee", "-n", thumbnailPath}));
+        }
+        QFile::remove(thumbnailPath);
+    }
+    return text;
+}
+
+namespace {
+bool rewrite(const QString& path, const std::function<bool(QByteArray&)>& change)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    return change(bytes) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+} // namespace
+
+bool insertXmp(const QString& path, const QByteArray& packet)
+{
+    return rewrite(path, [&](QByteArray& bytes) {
+        const QByteArray block = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet;
+        const qsizetype length = block.size() + 2;
+        QByteArray segment("\xFF\xE1");
+        segment += char(length >> 8);
+        segment += char(length & 0xFF);
+        bytes.insert(2, segment + block);
+        return bytes.startsWith("\xFF\xD8") && length < 0xFFFF;
+    });
+}
+
+bool cutShort(const QString& path, double part)
+{
+    return rewrite(path, [&](QByteArray& bytes) {
+        bytes.truncate(qsizetype(bytes.size() * part));
+        return true;
+    });
+}
+
+bool breakHeic(const QString& path)
+{
+    return rewrite(path, [](QByteArray& bytes) {
+        const qsizetype at = bytes.indexOf("hvcC");
+        if (at < 0 || at + 64 > bytes.size())
+            return false;
+        for (qsizetype i = at + 26; i < at + 64; ++i)
+            bytes[i] = 0;
+        return true;
+    });
 }
 
 } // namespace PictureFixture

@@ -26,11 +26,14 @@ int main(int argc, char* argv[])
         copier, jobs, [](int) {}, [] { return false; });
     const double seconds = timer.elapsed() / 1000.0;
     int unreadable = 0;
-    for (const PictureOutcome& outcome : outcomes)
+    int tooLarge = 0;
+    for (const PictureOutcome& outcome : outcomes) {
         unreadable += outcome.kind == PictureOutcome::Unreadable;
+        tooLarge += outcome.problem == PictureOutcome::TooLarge;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("seconds=%.3f pictures=%d unreadable=%d peak_mb=%ld\n", seconds,
-                int(outcomes.size()), unreadable, usage.ru_maxrss / 1024);
+    std::printf("seconds=%.3f pictures=%d unreadable=%d toolarge=%d peak_mb=%ld\n", seconds,
+                int(outcomes.size()), unreadable, tooLarge, usage.ru_maxrss / 1024);
     return unreadable == 0 ? 0 : 1;
 }

@@ -231,3 +231,94 @@ void PictureRunTest::smallerPicturesFitOneMessage()
         recorder.seen.filter(QRegularExpression("Making pictures smaller: [1-4] of 4")).size() > 0,
         qPrintable(recorder.seen.join(" | ")));
 }
+
+// A HEIC that cannot be decoded nor its details removed stays out of the archive, on its
+// own and in a folder, and the run says so instead of "Done.".
+void PictureRunTest::pictureWithDetailsThatStayIsLeftOut()
+{
+    ComposeWindow w;
+    const QString folder = w.filesFolder() + "/Trip";
+    QVERIFY(QDir().mkpath(folder));
+    const QString noise = w.services.tempPath("noise.jpg");
+    QVERIFY(makeNoiseJpeg(noise, 1200, 900));
+    QVERIFY(tag(noise, {"-GPSLatitude=48.8583", "-GPSLatitudeRef=N"}));
+    for (const QString& heic : {w.filesFolder() + "/IMG_0002.HEIC", folder + "/IMG_0003.HEIC"}) {
+        QVERIFY(run("vips", {"copy", noise, heic}));
+        QVERIFY(breakHeic(heic));
+    }
+    w.form.listView1()->append(w.filesFolder() + "/IMG_0002.HEIC");
+    writeFile(folder + "/notes.txt", "sunny\n");
+    w.form.listView1()->append(folder);
+    w.form.listView2()->append("ann@example.org");
+    w.setMailSetting(PictureSettings::SizeKey, "original");
+    w.services.dialogs.expectMessage({});
+
+    w.click();
+
+    verifyAllShown(w);
+    const auto archives = sentArchives(w);
+    QCOMPARE(archives.size(), 1);
+    QCOMPARE(archives.at(0).keys(), (QStringList{"Trip/", "Trip/notes.txt"}));
+    const QString closing = w.services.dialogs.shown().last().text;
+    QVERIFY2(!closing.startsWith("Done."), qPrintable(closing));
+    QVERIFY2(closing.endsWith("\nIMG_0002.HEIC: not packed: its details could not be removed\n"
+                              "IMG_0003.HEIC: not packed: its details could not be removed"),
+             qPrintable(closing));
+}
+
+// When every file is left out, the run says so and makes no message.
+void PictureRunTest::nothingLeftToPack()
+{
+    ComposeWindow w;
+    const QString heic = w.filesFolder() + "/IMG_0002.HEIC";
+    const QString noise = w.services.tempPath("noise.jpg");
+    QVERIFY(makeNoiseJpeg(noise, 1200, 900));
+    QVERIFY(tag(noise, {"-GPSLatitude=48.8583", "-GPSLatitudeRef=N"}));
+    QVERIFY(run("vips", {"copy", noise, heic}));
+    QVERIFY(breakHeic(heic));
+    w.form.listView1()->append(heic);
+    w.form.listView2()->append("ann@example.org");
+    w.setMailSetting(PictureSettings::SizeKey, "original");
+    w.services.dialogs.expectMessage("Nothing was packed, so no message was made.\n\n"
+                                     "IMG_0002.HEIC: not packed: its details could not be removed");
+
+    w.click();
+
+    verifyAllShown(w);
+    QCOMPARE(sentArchives(w).size(), 0);
+    w.verifyReset();
+    QCOMPARE(w.leftBehind(), QStringList());
+}
+
+// The answer holds for the run also when the settings cannot keep it for the next one;
+// the originals with their details never go instead.
+void PictureRunTest::answerHoldsWhenItCannotBeKept()
+{
+    ComposeWindow w;
+    const QString photo = addPicture(w, "photo.jpg", 2400, 1600);
+    QVERIFY(tag(photo, {"-GPSLatitude=48.8583", "-GPSLatitudeRef=N"}));
+    w.form.listView2()->append("ann@example.org");
+    // A folder in the settings file's place: nothing can be stored now.
+    const QString settings = w.services.settingsFile();
+    QVERIFY(!QFileInfo::exists(settings) ||
+            QFile::rename(settings, w.services.tempPath("aside.conf")));
+    QVERIFY(QDir().mkdir(settings));
+    w.services.dialogs.expectChoice({}, 0);
+    w.services.dialogs.expectMessage(
+        QStringLiteral("Could not save the setting \"LastPictureSize\" to %1. The size chosen "
+                       "holds for this run.")
+            .arg(settings));
+    w.services.dialogs.expectMessage({});
+
+    w.click();
+
+    verifyAllShown(w);
+    QVERIFY2(w.services.dialogs.shown().last().text.startsWith("Done."),
+             qPrintable(w.services.dialogs.shown().last().text));
+    const auto archives = sentArchives(w);
+    QCOMPARE(archives.size(), 1);
+    QCOMPARE(sizeOf(archives.at(0)["photo.jpg"]), QSize(800, 533));
+    const QString sent = w.services.tempPath("sent.jpg");
+    writeFile(sent, archives.at(0)["photo.jpg"]);
+    QVERIFY(!readTags(sent).contains("GPS:GPSLatitude"));
+}

@@ -18,6 +18,28 @@ private slots:
     void largeHeicsMadeOneAtATime();
 };
 
+// Copies without the details of crafted pictures, read back with exiftool.
+class PictureDetailsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void craftedPicturesLoseTheirDetails_data();
+    void craftedPicturesLoseTheirDetails();
+    void notAPictureReadOnlyAtItsStart();
+    void hugeInterlacedPngNotDecoded();
+};
+
+// What the closing message says of a run's pictures, and what is packed.
+class PictureSummaryTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void namesEveryPictureNotMade_data();
+    void namesEveryPictureNotMade();
+    void folderThatCannotBeMirroredIsNotPackedAsItIs();
+};
+
 // Pictures handed to the workers within a memory budget.
 class PictureQueueTest : public QObject
 {
@@ -40,4 +62,7 @@ private slots:
     void settingAnswersWithoutBox();
     void pictureInFolderKeepsItsPlace();
     void smallerPicturesFitOneMessage();
+    void pictureWithDetailsThatStayIsLeftOut();
+    void answerHoldsWhenItCannotBeKept();
+    void nothingLeftToPack();
 };

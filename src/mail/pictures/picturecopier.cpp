@@ -1,9 +1,11 @@
 #include "picturecopier.h"
 
 #include "heapretention.h"
+#include "picturecontainer.h"
 #include "picturedetails.h"
+#include "pictureformat.h"
+#include "picturesave.h"
 
-#include <memory>
 #include <mutex>
 #include <QDateTime>
 #include <QDir>
@@ -12,58 +14,29 @@
 #include <vips/vips.h>
 
 namespace {
+using PictureSave::Format;
+
 const QStringList PictureSuffixes = {"jpg",  "jpeg", "jpe",  "png",  "webp", "tif",
                                      "tiff", "bmp",  "heic", "heif", "hif"};
-constexpr int JpegQuality = 85;
 constexpr int LongestSideUnlimited = VIPS_MAX_COORD;
+// Far past the budget of PictureBatch, which lets one such picture be made alone:
+// pictures that would hold more whole are not decoded at all.
+constexpr qint64 DecodeLimitBytes = qint64(1) << 30;
 
-struct ImageDeleter
-{
-    void operator()(VipsImage* image) const { g_object_unref(image); }
-};
-using Image = std::unique_ptr<VipsImage, ImageDeleter>;
-
-enum class Format
-{
-    Jpeg,
-    Png,
-    Webp
-};
-
-QString suffixOf(Format format)
-{
-    switch (format) {
-    case Format::Png:
-        return QStringLiteral("png");
-    case Format::Webp:
-        return QStringLiteral("webp");
-    default:
-        return QStringLiteral("jpg");
-    }
-}
-
-// The format of the copy: the source's own for JPEG, PNG and WebP; JPEG for everything
-// else, PNG when it is transparent.
-Format formatFor(const QString& loader, bool transparent)
-{
-    if (loader.startsWith(QLatin1String("jpegload")))
-        return Format::Jpeg;
-    if (loader.startsWith(QLatin1String("pngload")))
-        return Format::Png;
-    if (loader.startsWith(QLatin1String("webpload")))
-        return Format::Webp;
-    return transparent ? Format::Png : Format::Jpeg;
-}
-
-// The copy's file name: the source's base name with the format's extension (the
-// source's own spelling when it already is one), numbered when taken in either folder.
-QString copyPath(const QFileInfo& source, const QString& targetFolder, Format format)
+// The extension of a copy in format: the source's own spelling when it already is one.
+QString extensionFor(const QFileInfo& source, Format format)
 {
     const QString suffix = source.suffix().toLower();
     const bool sameFormat =
         (format == Format::Jpeg && (suffix == "jpg" || suffix == "jpeg" || suffix == "jpe")) ||
-        suffixOf(format) == suffix;
-    const QString extension = sameFormat ? source.suffix() : suffixOf(format);
+        PictureSave::suffixOf(format) == suffix;
+    return sameFormat ? source.suffix() : PictureSave::suffixOf(format);
+}
+
+// The copy's file name: the source's base name with extension, numbered when taken in
+// either folder.
+QString copyPath(const QFileInfo& source, const QString& targetFolder, const QString& extension)
+{
     const QDir target(targetFolder);
     const QDir beside = source.dir();
     const QString base = source.completeBaseName();
@@ -71,30 +44,6 @@ QString copyPath(const QFileInfo& source, const QString& targetFolder, Format fo
     for (int n = 2; (name != source.fileName() && beside.exists(name)) || target.exists(name); ++n)
         name = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(extension);
     return target.filePath(name);
-}
-
-bool save(VipsImage* image, const QString& path, Format format)
-{
-    const QByteArray file = QFile::encodeName(path);
-    switch (format) {
-    case Format::Png:
-        return vips_pngsave(image, file.constData(), "compression", 6, nullptr) == 0;
-    case Format::Webp:
-        return vips_webpsave(image, file.constData(), "Q", JpegQuality, nullptr) == 0;
-    default:
-        if (vips_image_hasalpha(image)) {
-            VipsImage* flat = nullptr;
-            double white[] = {255, 255, 255};
-            VipsArrayDouble* background = vips_array_double_new(white, 3);
-            const int result = vips_flatten(image, &flat, "background", background, nullptr);
-            vips_area_unref(VIPS_AREA(background));
-            if (result != 0)
-                return false;
-            const Image owned(flat);
-            return vips_jpegsave(flat, file.constData(), "Q", JpegQuality, nullptr) == 0;
-        }
-        return vips_jpegsave(image, file.constData(), "Q", JpegQuality, nullptr) == 0;
-    }
 }
 
 // The copy carries the original's time, as the archive would have shown it.
@@ -106,9 +55,39 @@ void keepTime(const QString& source, const QString& copy)
 }
 
 PictureOutcome unchanged(const QString& source, qint64 bytes,
-                         PictureOutcome::Kind kind = PictureOutcome::Unchanged)
+                         PictureOutcome::Kind kind = PictureOutcome::Unchanged,
+                         PictureOutcome::Problem problem = PictureOutcome::None)
 {
-    return {kind, source, bytes, bytes};
+    return {kind, source, bytes, bytes, problem};
+}
+
+bool detailsIn(const QString& path, PictureFormat::Kind format)
+{
+    return (PictureContainer::walks(format) && PictureContainer::holdsOthers(path, format)) ||
+           PictureDetails::present(path);
+}
+
+// A copy of source at target with its pixels as they are and only the details kept:
+// the blocks that draw the picture, where the format can be walked; else the whole
+// file, its metadata rewritten. False when its details could not be removed, also when
+// the metadata library claims to have written what it cannot (it reads HEIC but does not
+// write it): every copy is read back.
+bool copyWithoutDetails(const QString& source, const QString& target, PictureFormat::Kind format)
+{
+    bool copied = false;
+    if (PictureContainer::walks(format)) {
+        // Without any metadata the copy is clean already; what is kept is added if it can.
+        copied = PictureContainer::copyPixels(source, target, format);
+        if (copied)
+            PictureDetails::keepOnly(source, target, false);
+    } else {
+        copied = QFile::copy(source, target) && PictureDetails::keepOnly(source, target, false);
+    }
+    copied = copied && QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner) &&
+             !detailsIn(target, format);
+    if (!copied)
+        QFile::remove(target);
+    return copied;
 }
 } // namespace
 
@@ -141,13 +120,19 @@ struct PictureCopier::Header
 {
     Image image; // null when the file cannot be read as a picture
     QString loader;
-    bool shrink = false;  // larger than the longest side
-    bool convert = false; // HEIC that becomes JPEG
+    PictureFormat::Kind format = PictureFormat::Kind::None;
+    bool shrink = false;    // larger than the longest side
+    bool convert = false;   // HEIC that becomes JPEG
+    qint64 decodeBytes = 0; // held whole while the pixels are decoded; 0 when streamed
 };
 
 PictureCopier::Header PictureCopier::header(const QString& source) const
 {
     Header read;
+    // Whatever its name, a file whose first bytes are no picture's is not read further.
+    read.format = PictureFormat::of(source);
+    if (read.format == PictureFormat::Kind::None)
+        return read;
     read.image.reset(vips_image_new_from_file(QFile::encodeName(source).constData(), nullptr));
     const char* loaderName = nullptr;
     if (!read.image ||
@@ -165,30 +150,47 @@ PictureCopier::Header PictureCopier::header(const QString& source) const
     read.shrink = !animated && m_longestSide > 0 && longest > m_longestSide;
     // HEIC cannot be cleaned in place, so it becomes a JPEG of the same size then.
     read.convert = heif && !m_keepDetails;
+
+    const qint64 pixels = qint64(image->Xsize) * image->Ysize;
+    const qint64 decoded = pixels * image->Bands * qint64(vips_format_sizeof(image->BandFmt));
+    int interlaced = 0;
+    // Measured: libheif holds the decoded planes and their RGB conversion at once, and
+    // ImageMagick about 20 bytes a pixel beside the copy handed over. The other loaders
+    // stream a few rows at a time, JPEG and WebP at the reduced size.
+    if (heif)
+        read.decodeBytes = 3 * decoded;
+    else if (read.loader.startsWith(QLatin1String("magick")))
+        read.decodeBytes = pixels * 24 + decoded;
+    else if (read.loader.startsWith(QLatin1String("png")) &&
+             vips_image_get_typeof(image, "interlaced") != 0 &&
+             vips_image_get_int(image, "interlaced", &interlaced) == 0 && interlaced)
+        read.decodeBytes = decoded;
     return read;
 }
 
 qint64 PictureCopier::heldBytes(const QString& source) const
 {
     const Header read = header(source);
-    if (!read.image || (!read.shrink && !read.convert))
+    if (!read.image || (!read.shrink && !read.convert) || read.decodeBytes > DecodeLimitBytes)
         return 0;
-    const VipsImage* image = read.image.get();
-    const qint64 pixels = qint64(image->Xsize) * image->Ysize;
-    const qint64 decoded = pixels * image->Bands * qint64(vips_format_sizeof(image->BandFmt));
-    // Measured: libheif holds the decoded planes and their RGB conversion at once, and
-    // ImageMagick about 20 bytes a pixel beside the copy handed over.
-    if (read.loader.startsWith(QLatin1String("heif")))
-        return 3 * decoded;
-    if (read.loader.startsWith(QLatin1String("magick")))
-        return pixels * 24 + decoded;
-    int interlaced = 0;
-    if (read.loader.startsWith(QLatin1String("png")) &&
-        vips_image_get_typeof(image, "interlaced") != 0 &&
-        vips_image_get_int(image, "interlaced", &interlaced) == 0 && interlaced)
-        return decoded;
-    // The other loaders stream a few rows at a time, JPEG and WebP at the reduced size.
-    return 0;
+    return read.decodeBytes;
+}
+
+PictureOutcome PictureCopier::notDecoded(const QFileInfo& source, const QString& targetFolder,
+                                         PictureOutcome::Problem problem) const
+{
+    const QString path = source.filePath();
+    const qint64 bytes = source.size();
+    const auto asItIs = problem == PictureOutcome::TooLarge ? PictureOutcome::Unchanged
+                                                            : PictureOutcome::Unreadable;
+    const PictureFormat::Kind format = PictureFormat::of(path);
+    if (m_keepDetails || format == PictureFormat::Kind::None || !detailsIn(path, format))
+        return unchanged(path, bytes, asItIs, problem);
+    const QString target = copyPath(source, targetFolder, source.suffix());
+    if (!QDir().mkpath(targetFolder) || !copyWithoutDetails(path, target, format))
+        return {PictureOutcome::LeftOut, path, bytes, 0, problem};
+    keepTime(path, target);
+    return {PictureOutcome::Cleaned, target, bytes, QFileInfo(target).size(), problem};
 }
 
 PictureOutcome PictureCopier::copy(const QString& source, const QString& targetFolder) const
@@ -198,61 +200,64 @@ PictureOutcome PictureCopier::copy(const QString& source, const QString& targetF
     const QByteArray file = QFile::encodeName(source);
     const Header read = header(source);
     if (!read.image)
-        return unchanged(source, bytes, PictureOutcome::Unreadable);
+        return notDecoded(sourceInfo, targetFolder, PictureOutcome::Damaged);
     const QString& loader = read.loader;
-    const bool shrink = read.shrink;
-    const bool convert = read.convert;
+    const bool tooLarge = read.decodeBytes > DecodeLimitBytes;
+    if ((read.shrink || read.convert) && tooLarge)
+        return notDecoded(sourceInfo, targetFolder, PictureOutcome::TooLarge);
 
-    if (!shrink && !convert) {
-        if (m_keepDetails || !PictureDetails::present(source))
+    if (!read.shrink && !read.convert) {
+        if (m_keepDetails || !detailsIn(source, read.format))
             return unchanged(source, bytes);
-        const QString target = copyPath(sourceInfo, targetFolder,
-                                        formatFor(loader, vips_image_hasalpha(read.image.get())));
-        if (!QDir().mkpath(targetFolder) || !QFile::copy(source, target) ||
-            !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner) ||
-            !PictureDetails::remove(target, false)) {
-            QFile::remove(target);
-            return unchanged(source, bytes, PictureOutcome::Unreadable);
+        const QString target = copyPath(sourceInfo, targetFolder, sourceInfo.suffix());
+        if (QDir().mkpath(targetFolder) && copyWithoutDetails(source, target, read.format)) {
+            keepTime(source, target);
+            return {PictureOutcome::Cleaned, target, bytes, QFileInfo(target).size()};
         }
-        keepTime(source, target);
-        return {PictureOutcome::Cleaned, target, bytes, QFileInfo(target).size()};
+        // Its details go with a copy of its pixels made anew.
+        if (tooLarge)
+            return {PictureOutcome::LeftOut, source, bytes, 0, PictureOutcome::TooLarge};
     }
 
     // Decodes at the smallest scale the format allows (shrink-on-load for JPEG and
     // WebP), turns the pixels upright and keeps the colour profile.
-    const int side = shrink ? m_longestSide : LongestSideUnlimited;
+    const int side = read.shrink ? m_longestSide : LongestSideUnlimited;
     VipsImage* made = nullptr;
     // A picture cut short counts as damaged, not as one with a grey lower part.
     if (vips_thumbnail(file.constData(), &made, side, "height", side, "size", VIPS_SIZE_DOWN,
                        "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
         vips_error_clear();
-        return unchanged(source, bytes, PictureOutcome::Unreadable);
+        return notDecoded(sourceInfo, targetFolder, PictureOutcome::Damaged);
     }
     Image thumbnail(made);
-    const Format format = formatFor(loader, vips_image_hasalpha(thumbnail.get()));
+    const Format format = PictureSave::formatFor(loader, vips_image_hasalpha(thumbnail.get()));
     if (thumbnail->Type == VIPS_INTERPRETATION_CMYK && format == Format::Jpeg) {
         // Kept as CMYK it would carry its CMYK profile; most viewers show RGB right.
         VipsImage* rgb = nullptr;
         if (vips_icc_transform(thumbnail.get(), &rgb, "srgb", "embedded", TRUE, nullptr) != 0 &&
             vips_colourspace(thumbnail.get(), &rgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0) {
             vips_error_clear();
-            return unchanged(source, bytes, PictureOutcome::Unreadable);
+            return notDecoded(sourceInfo, targetFolder, PictureOutcome::Damaged);
         }
         thumbnail.reset(rgb);
     }
-    if (!QDir().mkpath(targetFolder))
-        return unchanged(source, bytes, PictureOutcome::Unreadable);
-    const QString target = copyPath(sourceInfo, targetFolder, format);
-    if (!save(thumbnail.get(), target, format) ||
-        (!m_keepDetails && !PictureDetails::remove(target, true))) {
+    const QString target = copyPath(sourceInfo, targetFolder, extensionFor(sourceInfo, format));
+    if (!QDir().mkpath(targetFolder) ||
+        !PictureSave::save(thumbnail.get(), target, format, m_keepDetails)) {
         vips_error_clear();
         QFile::remove(target);
-        return unchanged(source, bytes, PictureOutcome::Unreadable);
+        return notDecoded(sourceInfo, targetFolder, PictureOutcome::Damaged);
     }
-    // libvips writes only the EXIF tags it knows; kept details must all stay.
-    if (m_keepDetails)
+    // libvips writes only the EXIF tags it knows; kept details must all stay. Without
+    // them, the copy holds no metadata but its colour profile until the kept are added.
+    if (m_keepDetails) {
         PictureDetails::copyAll(source, target);
+    } else if (!PictureDetails::keepOnly(source, target, true) &&
+               detailsIn(target, PictureFormat::of(target))) {
+        QFile::remove(target);
+        return {PictureOutcome::LeftOut, source, bytes, 0};
+    }
     keepTime(source, target);
-    return {shrink ? PictureOutcome::MadeSmaller : PictureOutcome::Cleaned, target, bytes,
+    return {read.shrink ? PictureOutcome::MadeSmaller : PictureOutcome::Cleaned, target, bytes,
             QFileInfo(target).size()};
 }

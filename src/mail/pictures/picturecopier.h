@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFileInfo;
+
 // What became of one picture.
 struct PictureOutcome
 {
@@ -10,17 +12,29 @@ struct PictureOutcome
         Unchanged,   // packed as it is: within the size, and nothing to remove
         Cleaned,     // a copy of the same pixels without location and device details
         MadeSmaller, // a smaller copy
-        Unreadable   // not a picture that could be read; packed as it is
+        Unreadable,  // not a picture that could be read; packed as it is
+        LeftOut      // not packed: its details could not be removed
+    };
+    // Why the pixels were not made anew.
+    enum Problem
+    {
+        None,
+        Damaged, // not a picture that could be read (cut short, not a picture at all)
+        TooLarge // decoded whole, it would take far more memory than pictures may
     };
     Kind kind = Unchanged;
     QString packedPath; // the copy, or the original for Unchanged and Unreadable
     qint64 originalBytes = 0;
     qint64 packedBytes = 0;
+    Problem problem = None;
 };
 
 // Makes the copy of one picture that a message carries: no larger than longestSide
 // (0: any size), turned as its orientation tag says, in its own colours, and without
-// location and device details unless keepDetails. JPEG stays JPEG (quality 85), PNG
+// location and device details unless keepDetails (only the details PictureDetails keeps
+// stay). A picture that cannot be decoded, or would take more than a gigabyte to decode
+// whole, keeps its pixels as they are: without keepDetails its copy loses its details
+// all the same, and where they cannot be removed it is left out. JPEG stays JPEG (quality 85), PNG
 // stays PNG with its transparency, WebP stays WebP; HEIC, HEIF, TIFF and BMP become
 // JPEG (PNG when they are transparent). The original is never changed. Safe to use
 // from several threads at once.
@@ -36,7 +50,8 @@ public:
 
     // The bytes of pixels held whole in memory while copy() makes this copy: pictures
     // decoded at full size (HEIC, formats read through ImageMagick, interlaced PNG);
-    // 0 for those read a few rows at a time or not decoded at all.
+    // 0 for those read a few rows at a time or not decoded at all (also those too
+    // large to decode).
     qint64 heldBytes(const QString& source) const;
 
     // Call once on the GUI thread before copies are made on other threads.
@@ -47,6 +62,9 @@ private:
     // What a picture's header says: its loader, and whether its copy needs the pixels.
     struct Header;
     Header header(const QString& source) const;
+    // The copy of a picture whose pixels are not decoded, for problem.
+    PictureOutcome notDecoded(const QFileInfo& source, const QString& targetFolder,
+                              PictureOutcome::Problem problem) const;
 
     int m_longestSide;
     bool m_keepDetails;

@@ -1,5 +1,8 @@
 #include "pictureplan.h"
 
+#include "failure.h"
+#include "pictureformat.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,6 +20,8 @@ bool wroteCopy(const PictureOutcome& outcome)
 
 int longestSideOf(const QString& path)
 {
+    if (PictureFormat::of(path) == PictureFormat::Kind::None)
+        return 0;
     VipsImage* image = vips_image_new_from_file(QFile::encodeName(path).constData(), nullptr);
     if (!image) {
         vips_error_clear();
@@ -38,7 +43,8 @@ PicturePlan::PicturePlan(const QStringList& files, const QString& workFolder)
         const auto add = [&](const QString& source, const QString& targetFolder) {
             entry.jobs.append(m_jobs.size());
             m_jobs.append({source, targetFolder});
-            m_totalBytes += QFileInfo(source).size();
+            if (PictureFormat::of(source) != PictureFormat::Kind::None)
+                m_totalBytes += QFileInfo(source).size();
         };
         if (info.isDir()) {
             // Named as the archiver names a folder argument: its last component, or the
@@ -76,8 +82,10 @@ QStringList PicturePlan::packedFiles(const QList<PictureOutcome>& outcomes) cons
     QStringList files;
     for (const Entry& entry : m_entries) {
         if (entry.mirror.isEmpty()) {
-            files << (entry.jobs.isEmpty() ? entry.path
-                                           : outcomes.at(entry.jobs.first()).packedPath);
+            if (entry.jobs.isEmpty())
+                files << entry.path;
+            else if (outcomes.at(entry.jobs.first()).kind != PictureOutcome::LeftOut)
+                files << outcomes.at(entry.jobs.first()).packedPath;
             continue;
         }
         files << mirrored(entry, outcomes);
@@ -85,14 +93,17 @@ QStringList PicturePlan::packedFiles(const QList<PictureOutcome>& outcomes) cons
     return files;
 }
 
-// The folder itself when none of its pictures has a copy; else its mirror, completed
-// with links to everything that has no copy, or the folder itself when that fails.
+// The folder itself when none of its pictures has a copy or is left out; else its
+// mirror, completed with links to everything else. Throws Failure when the mirror cannot
+// be made: the folder itself would carry what its copies leave out.
 QStringList PicturePlan::mirrored(const Entry& entry, const QList<PictureOutcome>& outcomes) const
 {
     QSet<QString> copied;
-    for (qsizetype job : entry.jobs)
-        if (wroteCopy(outcomes.at(job)))
+    for (qsizetype job : entry.jobs) {
+        const PictureOutcome& outcome = outcomes.at(job);
+        if (wroteCopy(outcome) || outcome.kind == PictureOutcome::LeftOut)
             copied.insert(m_jobs.at(job).source);
+    }
     if (copied.isEmpty())
         return {entry.path};
     const QDir root(entry.path);
@@ -109,5 +120,9 @@ QStringList PicturePlan::mirrored(const Entry& entry, const QList<PictureOutcome
         else
             complete = QFile::link(found.absoluteFilePath(), place);
     }
-    return {complete ? entry.mirror : entry.path};
+    if (!complete)
+        throw Failure(
+            QStringLiteral("The copies of the pictures in %1 could not be laid out in %2.")
+                .arg(QDir::toNativeSeparators(entry.path), QDir::toNativeSeparators(entry.mirror)));
+    return {entry.mirror};
 }

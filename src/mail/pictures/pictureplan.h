@@ -21,6 +21,7 @@ public:
     bool anyLargerThan(int side) const;
 
     // The files to pack given the outcomes of jobs(), in the same order as the files.
+    // Throws Failure when a folder's copies cannot be laid out beside its other files.
     QStringList packedFiles(const QList<PictureOutcome>& outcomes) const;
 
 private:

@@ -24,8 +24,9 @@ QString text(int pictures, qint64 bytes, bool keepDetails)
                                    "(KeepPictureDetails in section Mail of the settings).");
     else
         question += QStringLiteral(
-            "Location and camera details (GPS position, serial numbers, owner name, maker "
-            "notes) are left out of every picture sent; the date taken is kept. "
+            "Location and camera details (GPS position, place names, serial numbers, owner "
+            "and author names, maker notes) are left out of every picture sent; the date "
+            "taken, the orientation and the copyright notice are kept. "
             "KeepPictureDetails=true in section Mail of the settings keeps them.");
     return question;
 }

@@ -1,22 +1,19 @@
 #include "preparepictures.h"
 
 #include "dialogs.h"
+#include "failure.h"
 #include "mailsettings.h"
 #include "picturebatch.h"
 #include "pictureplan.h"
 #include "picturequestion.h"
 #include "picturesettings.h"
+#include "picturesummary.h"
 #include "progressbar.h"
 #include "settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-namespace {
-// Past this many, the list of unreadable pictures names how many more there are.
-constexpr qsizetype ListedPictures = 10;
-} // namespace
 
 PreparePictures::PreparePictures(Settings& settings, Dialogs& dialogs, const QString& workFolder)
     : m_settings(settings), m_dialogs(dialogs),
@@ -42,7 +39,7 @@ std::optional<QStringList> PreparePictures::run(const QStringList& files, Progre
             if (!answer)
                 return std::nullopt;
             size = *answer;
-            PictureSettings::rememberAnswer(m_settings, size);
+            remember(size);
         }
     }
     if (size == Size::Original && keepDetails)
@@ -66,36 +63,34 @@ std::optional<QStringList> PreparePictures::run(const QStringList& files, Progre
     bar.setBarText(barText);
     if (stop())
         return std::nullopt;
-    return plan.packedFiles(m_outcomes);
+    QStringList packed = plan.packedFiles(m_outcomes);
+    if (packed.isEmpty()) {
+        // Every file was a picture left out: there is no archive to send.
+        m_dialogs.plainMessage(QStringLiteral("Nothing was packed, so no message was made.\n\n") +
+                               summary());
+        return std::nullopt;
+    }
+    return packed;
+}
+
+// An answer the settings cannot keep still holds for this run.
+void PreparePictures::remember(PictureSettings::Size answer)
+{
+    try {
+        PictureSettings::rememberAnswer(m_settings, answer);
+    } catch (const Failure& failure) {
+        if (m_settings.firstNotice(QStringLiteral("settings not saved")))
+            m_dialogs.plainMessage(failure.description() +
+                                   QStringLiteral(" The size chosen holds for this run."));
+    }
 }
 
 QString PreparePictures::summary() const
 {
-    int smaller = 0;
-    bool changed = false;
-    qint64 before = 0;
-    qint64 after = 0;
-    QStringList unreadable;
-    for (const PictureOutcome& outcome : m_outcomes) {
-        before += outcome.originalBytes;
-        after += outcome.packedBytes;
-        smaller += outcome.kind == PictureOutcome::MadeSmaller;
-        changed |= outcome.kind != PictureOutcome::Unchanged;
-        if (outcome.kind == PictureOutcome::Unreadable)
-            unreadable << QFileInfo(outcome.packedPath).fileName();
-    }
-    if (!changed)
-        return {};
-    QString text = QStringLiteral("Pictures: %1 made smaller, %2 → %3")
-                       .arg(smaller)
-                       .arg(MailSettings::megabytes(before), MailSettings::megabytes(after));
-    if (!unreadable.isEmpty()) {
-        const qsizetype more = unreadable.size() - ListedPictures;
-        if (more > 0)
-            unreadable = unreadable.mid(0, ListedPictures)
-                         << QStringLiteral("… and %1 more").arg(more);
-        text += QStringLiteral("\nPacked unchanged, could not be read as pictures: ") +
-                unreadable.join(QStringLiteral(", "));
-    }
-    return text;
+    return PictureSummary::text(m_outcomes);
+}
+
+bool PreparePictures::leftOut() const
+{
+    return PictureSummary::leftOut(m_outcomes);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picturecopier.h"
+#include "picturesettings.h"
 
 #include <functional>
 #include <optional>
@@ -24,11 +25,16 @@ public:
     std::optional<QStringList> run(const QStringList& files, ProgressBar& bar,
                                    const std::function<bool()>& stop);
 
-    // For the closing message: "Pictures: 112 made smaller, 431 MB → 38 MB" and the
-    // pictures packed unchanged because they could not be read; "" when none changed.
+    // For the closing message: "Pictures: 112 made smaller, 431 MB → 38 MB", the
+    // pictures packed at their own size because they could not be read or were too
+    // large, and those not packed; "" when none changed.
     QString summary() const;
+    // True when a picture was left out of the archive: the run is not done as asked.
+    bool leftOut() const;
 
 private:
+    void remember(PictureSettings::Size answer);
+
     Settings& m_settings;
     Dialogs& m_dialogs;
     QString m_workFolder;

@@ -17,3 +17,8 @@ QString PreparePictures::summary() const
 {
     return QString();
 }
+
+bool PreparePictures::leftOut() const
+{
+    return false;
+}

@@ -15,7 +15,8 @@ struct CommandLineClient
     QStringList (*arguments)(const MailItem& item, const QStringList& attachmentPaths,
                              const QString& bodyFile);
     bool readsBodyFile = false; // whether the program can take its body from a file
-    // The start of the session-bus name the running program owns.
+    // The session-bus name the running program owns: the whole name, or its start
+    // ending in "." (see ProgramBusName).
     QString busName;
 };
 

@@ -1,144 +1,27 @@
 #include "handover.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <optional>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QTimer>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "handoverprocess.h"
+#include "programbusname.h"
 
-extern char** environ;
+#include <QEventLoop>
+#include <QTimer>
+#include <sys/wait.h>
+#include <thread>
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// One hand-over process, in a session of its own (it may become the mail program and
-// outlive us), its standard error kept in an unnamed file for the reason of a failure.
-class Child
-{
-public:
-    Child(const QString& program, const QStringList& arguments)
-    {
-        QByteArray errorName = QFile::encodeName(QDir::tempPath()) + "/parcelwick-handover-XXXXXX";
-        m_errors = ::mkostemp(errorName.data(), O_CLOEXEC);
-        if (m_errors >= 0)
-            ::unlink(errorName.constData());
-
-        std::vector<QByteArray> encoded{QFile::encodeName(program)};
-        for (const QString& argument : arguments)
-            encoded.push_back(argument.toUtf8());
-        std::vector<char*> argv;
-        for (QByteArray& value : encoded)
-            argv.push_back(value.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (m_errors >= 0)
-            posix_spawn_file_actions_adddup2(&actions, m_errors, 2);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none, defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        sigaddset(&defaults, SIGXFSZ);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                                  POSIX_SPAWN_SETSIGDEF);
-        const int error =
-            ::posix_spawn(&m_pid, argv.front(), &actions, &attributes, argv.data(), environ);
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) {
-            m_pid = -1;
-            throw HandOver::NotStarted(
-                QStringLiteral("%1 could not be started: %2").arg(program, systemError(error)));
-        }
-    }
-    ~Child()
-    {
-        if (m_errors >= 0)
-            ::close(m_errors);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    pid_t pid() const { return m_pid; }
-    bool ended()
-    {
-        if (m_ended)
-            return true;
-        int status = 0;
-        const pid_t result = ::waitpid(m_pid, &status, WNOHANG);
-        if (result == m_pid || (result < 0 && errno == ECHILD)) {
-            m_ended = true;
-            m_status = status;
-        }
-        return m_ended;
-    }
-    bool succeeded() const { return WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
-    // How it ended, with the last line it wrote to standard error.
-    QString howItEnded() const
-    {
-        QString how = WIFSIGNALED(m_status)
-                          ? QStringLiteral("it was ended by signal %1 (%2)")
-                                .arg(WTERMSIG(m_status))
-                                .arg(QString::fromLocal8Bit(::strsignal(WTERMSIG(m_status))))
-                          : QStringLiteral("it ended with exit code %1").arg(WEXITSTATUS(m_status));
-        const QString said = lastErrorLine();
-        return said.isEmpty() ? how : how + QStringLiteral(": ") + said;
-    }
-    void kill()
-    {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_ended = true;
-    }
-
-private:
-    QString lastErrorLine() const
-    {
-        if (m_errors < 0)
-            return {};
-        const off_t size = ::lseek(m_errors, 0, SEEK_END);
-        const off_t from = size > 4096 ? size - 4096 : 0;
-        QByteArray tail(int(size - from), '\0');
-        if (::pread(m_errors, tail.data(), tail.size(), from) != tail.size())
-            return {};
-        const QList<QByteArray> lines = tail.trimmed().split('\n');
-        return QString::fromLocal8Bit(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
-    }
-
-    pid_t m_pid = -1;
-    int m_errors = -1;
-    bool m_ended = false;
-    int m_status = 0;
-};
-
+// Lets the event loop run for a while. Once the program has been told to quit, event
+// loops return at once: the rest of the pause is slept, so that no wait ever spins.
 void pause(std::chrono::milliseconds length)
 {
+    const auto until = Clock::now() + length;
     QEventLoop loop;
     QTimer::singleShot(length, &loop, &QEventLoop::quit);
     loop.exec();
+    const auto left = until - Clock::now();
+    if (left > Clock::duration::zero())
+        std::this_thread::sleep_for(left);
 }
 
 qint64 seconds(std::chrono::milliseconds length)
@@ -147,35 +30,43 @@ qint64 seconds(std::chrono::milliseconds length)
 }
 } // namespace
 
-namespace {
-// The session bus of the environment as it is now; a lost connection is made anew.
-std::optional<QDBusConnection> sessionBus()
+struct HandOver::Wait
 {
-    // Only a bus that is there: none is launched for the asking.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
-        (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))))
-        return std::nullopt;
-    static const QString Name = QStringLiteral("parcelwick-handover");
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, Name);
-    if (bus.isConnected() && bus.interface())
-        return bus;
-    QDBusConnection::disconnectFromBus(Name);
-    return std::nullopt;
-}
-} // namespace
+    QString name;
+    ProgramBusName bus;
+    bool named = false; // a program owned the name when the hand-over started
+    bool probe = false; // the first hand-over since a start that did not answer
+    std::chrono::milliseconds limit{};
+    Clock::time_point started;
+};
+
+HandOver::HandOver() = default;
+HandOver::HandOver(Limits limits) : m_limits(limits) {}
+HandOver::~HandOver() = default;
 
 bool HandOver::answers(const QString& busName)
 {
-    const auto bus = busName.isEmpty() ? std::nullopt : sessionBus();
-    if (!bus)
-        return false;
-    const QStringList names = bus->interface()->registeredServiceNames().value();
-    for (const QString& owned : names) {
-        if (owned.startsWith(busName))
-            return true;
-    }
-    return false;
+    return ProgramBusName(busName).answers();
+}
+
+void HandOver::beginRun(std::function<bool()> stop)
+{
+    m_stop = std::move(stop);
+    m_program = Program::Unknown;
+    m_notUpReason.clear();
+    m_doubt.clear();
+}
+
+void HandOver::endRun()
+{
+    m_stop = nullptr;
+}
+
+std::optional<QString> HandOver::notUp() const
+{
+    if (m_program != Program::NotUp)
+        return std::nullopt;
+    return m_notUpReason;
 }
 
 void HandOver::reapReleased()
@@ -183,48 +74,113 @@ void HandOver::reapReleased()
     std::erase_if(m_released, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+void HandOver::release(HandOverProcess& child)
+{
+    if (!child.ended())
+        m_released.push_back(child.pid());
+}
+
 void HandOver::run(const QString& name, const QString& program, const QStringList& arguments,
                    const QString& busName)
 {
     reapReleased();
-    // Without a session bus there is no asking whether the program answers.
-    const QString askable = sessionBus() ? busName : QString();
-    const bool upBefore = answers(askable);
-    Child child(program, arguments);
-    const auto started = Clock::now();
-    const auto limit = upBefore ? m_limits.handOver : m_limits.startUp;
+    if (m_stop && m_stop())
+        throw Failure(QStringLiteral("The run was stopped before %1 took the message").arg(name));
+    if (m_program == Program::NotUp)
+        throw Failure(m_notUpReason);
+    Wait wait;
+    wait.name = name;
+    wait.bus = ProgramBusName(ProgramBusName::busAvailable() ? busName : QString());
+    wait.named = wait.bus.answers();
+    wait.probe = !wait.named && m_program == Program::Unconfirmed;
+    const bool up = wait.named || m_program == Program::Up;
+    wait.limit = up || wait.probe ? m_limits.handOver : m_limits.startUp;
+    HandOverProcess child(program, arguments);
+    wait.started = Clock::now();
+    if (waitFor(child, wait)) {
+        m_program = Program::Up;
+        m_doubt.clear();
+    }
+}
+
+bool HandOver::waitFor(HandOverProcess& child, const Wait& wait)
+{
     for (;;) {
         if (child.ended()) {
             if (child.succeeded())
-                return;
-            throw Failure(
-                QStringLiteral("%1 did not take the message: %2").arg(name, child.howItEnded()));
-        }
-        const auto waited = Clock::now() - started;
-        if (!upBefore && answers(askable)) {
-            // This hand-over is the program itself, now up with the message.
-            m_released.push_back(child.pid());
-            return;
-        }
-        if (askable.isEmpty() && waited >= m_limits.showing) {
-            // The opener shows the message itself and runs until the user closes it.
-            m_released.push_back(child.pid());
-            return;
-        }
-        if (waited >= limit) {
-            if (upBefore) {
-                // A hand-over to a running program that hangs is no program of the user's.
-                child.kill();
-                throw Failure(QStringLiteral("%1 did not take the message within %2 seconds")
-                                  .arg(name)
-                                  .arg(seconds(limit)));
+                return true;
+            if (wait.probe) {
+                m_program = Program::NotUp;
+                throw Failure(m_notUpReason);
             }
-            // It may be the program still coming up (a first-start assistant): left running.
-            m_released.push_back(child.pid());
-            throw Failure(QStringLiteral("%1 did not answer within %2 seconds of being started")
-                              .arg(name)
-                              .arg(seconds(limit)));
+            throw Failure(QStringLiteral("%1 did not take the message: %2")
+                              .arg(wait.name, child.howItEnded()));
+        }
+        if (m_stop && m_stop()) {
+            // Whatever it is, it may be showing the message: it runs on.
+            release(child);
+            throw Failure(
+                QStringLiteral("The run was stopped before %1 took the message").arg(wait.name));
+        }
+        if (wait.named ? wait.bus.ownerSession() == child.pid() : wait.bus.answers()) {
+            // The program is up with the message: this hand-over became the program, or it
+            // hands the message to a program that has just come up.
+            release(child);
+            return true;
+        }
+        const auto waited = Clock::now() - wait.started;
+        if (wait.bus.isEmpty() && waited >= m_limits.showing) {
+            // The opener shows the message itself and runs until the user closes it.
+            release(child);
+            return false;
+        }
+        if (waited >= wait.limit) {
+            timedOut(child, wait);
+            return false;
         }
         pause(m_limits.pass);
     }
+}
+
+void HandOver::timedOut(HandOverProcess& child, const Wait& wait)
+{
+    const QString late = QStringLiteral("%1 did not take the message within %2 seconds")
+                             .arg(wait.name)
+                             .arg(seconds(wait.limit));
+    if (wait.named) {
+        // The program answers and this hand-over hangs. It is only our compose command while
+        // the program owns its name in another session; else it may be the program itself.
+        const auto owner = wait.bus.ownerSession();
+        if (owner && *owner != child.pid())
+            child.end();
+        else
+            release(child);
+        throw Failure(late);
+    }
+    release(child);
+    if (wait.probe) {
+        m_program = Program::NotUp;
+        throw Failure(m_notUpReason);
+    }
+    if (m_program == Program::Up) {
+        // Nothing tells whether the program still runs and this hand-over hangs, or the
+        // program ended and this hand-over became it: the next one shows.
+        m_program = Program::Unconfirmed;
+        m_notUpReason = QStringLiteral("%1 no longer takes messages: a hand-over did not end "
+                                       "within %2 seconds")
+                            .arg(wait.name)
+                            .arg(seconds(wait.limit));
+        throw Failure(late);
+    }
+    // Started with the message, the program runs but has not answered: up without a name
+    // of its own, or stuck. It has the message; the next hand-over shows whether it is up.
+    m_program = Program::Unconfirmed;
+    m_notUpReason = QStringLiteral("%1 did not come up: it did not answer within %2 seconds of "
+                                   "being started")
+                        .arg(wait.name)
+                        .arg(seconds(wait.limit));
+    m_doubt = QStringLiteral("%1 was started with a message but did not answer within %2 "
+                             "seconds; see whether it shows that message.")
+                  .arg(wait.name)
+                  .arg(seconds(wait.limit));
 }

@@ -26,6 +26,9 @@ public:
     }
     // Where the messages open, in words for the user ("Thunderbird").
     virtual QString programName() { return QStringLiteral("the mail program"); }
+    // What becomes of a message made, for the closing message: "made", or "handed over to
+    // Thunderbird" where the message is only handed to a program, which may still lose it.
+    virtual QString madeAs() { return QStringLiteral("made"); }
     // True when showing a message waits until the user has sent or closed it, so that
     // a run of several messages opens them one after another.
     virtual bool composeWaitsForUser() { return false; }
@@ -40,7 +43,10 @@ public:
     }
     // The run has ended: a backend lets go of what it held for it (a login).
     virtual void endRun() {}
+    // Why the rest of the run's messages are not tried: the mail program did not come up.
+    virtual std::optional<QString> givenUp() { return std::nullopt; }
     // Where the run's messages are, for the closing message, by backends that put them
-    // out of sight; nothing when the mail program shows them itself.
+    // out of sight, or what is in doubt about them; nothing when the mail program shows
+    // them itself.
     virtual std::optional<QString> whereMade(int /*made*/) { return std::nullopt; }
 };

@@ -59,21 +59,36 @@ void MailProgram::setSignInLimits(const BrowserSignIn::Limits& limits)
 
 void MailProgram::beginRun(std::function<void(double)> progress, std::function<bool()> stop)
 {
+    m_handOver.beginRun(stop);
     if (chosenClient() == MailClient::Imap)
         imapAccount().beginRun(std::move(progress), std::move(stop));
 }
 
 void MailProgram::endRun()
 {
+    m_handOver.endRun();
     if (m_imap)
         m_imap->endRun();
 }
 
+std::optional<QString> MailProgram::givenUp()
+{
+    // Drafts are still written when their opener did not come up; only not opened.
+    const MailClient client = chosenClient();
+    if (client == MailClient::Drafts || client == MailClient::Imap)
+        return std::nullopt;
+    return m_handOver.notUp();
+}
+
 std::optional<QString> MailProgram::whereMade(int made)
 {
-    if (chosenClient() != MailClient::Imap || made <= 0)
+    if (made <= 0)
         return std::nullopt;
-    return imapAccount().whereMade(made);
+    if (chosenClient() == MailClient::Imap)
+        return imapAccount().whereMade(made);
+    if (!m_handOver.doubt().isEmpty())
+        return m_handOver.doubt();
+    return std::nullopt;
 }
 
 QString MailProgram::defaultDraftsFolder()
@@ -208,6 +223,18 @@ std::optional<QString> MailProgram::refusal(const QString& subject, const QStrin
     if (program.isEmpty())
         return std::nullopt; // the availability test has its own message
     return commandLineRefusal(commandLine, program, subject, recipients, body, m_settingsFile);
+}
+
+QString MailProgram::madeAs()
+{
+    switch (chosenClient()) {
+    case MailClient::Thunderbird:
+    case MailClient::Evolution:
+    case MailClient::KMail:
+        return QStringLiteral("handed over to ") + programName();
+    default:
+        return MailComponent::madeAs();
+    }
 }
 
 QString MailProgram::programName()

@@ -99,6 +99,8 @@ class ImapLimitsTest : public QObject
 private slots:
     void misbehavingServerIsCutShort_data();
     void misbehavingServerIsCutShort();
+    void serverWordsAreShownAsTheyStand_data();
+    void serverWordsAreShownAsTheyStand();
 };
 
 // Not a test: bench/imap.sh runs it (PARCELWICK_IMAP_BENCH set) to time a run of 30

@@ -83,6 +83,27 @@ private:
     bool m_filling = false;
     qint64 m_queued = 0;
 };
+
+// What opening a connection to the server says; the connection is closed after it.
+QString failureOpening(const ScriptedServer& server)
+{
+    ImapSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = server.serverPort();
+    settings.security = ImapSettings::Security::StartTls;
+    settings.user = QStringLiteral("ann@example.com");
+    ImapLimits limits;
+    limits.idleMs = 1000;
+    limits.answerMs = 2000;
+    ImapConnection connection(settings, limits);
+    try {
+        connection.open();
+    } catch (const ImapFailure& failure) {
+        return connection.isOpen() ? QStringLiteral("(left open) ") + failure.description()
+                                   : failure.description();
+    }
+    return QStringLiteral("(opened)");
+}
 } // namespace
 
 void ImapLimitsTest::misbehavingServerIsCutShort_data()
@@ -118,28 +139,48 @@ void ImapLimitsTest::misbehavingServerIsCutShort()
     QFETCH(QString, says);
     ScriptedServer server({greeting, trickleMs, fill, fillBytes, fillAfterCommand});
     QVERIFY(server.isListening());
-    ImapSettings settings;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = server.serverPort();
-    settings.security = ImapSettings::Security::StartTls;
-    settings.user = QStringLiteral("ann@example.com");
-    ImapLimits limits;
-    limits.idleMs = 1000;
-    limits.answerMs = 2000;
-    ImapConnection connection(settings, limits);
-    QString said;
-    try {
-        connection.open();
-    } catch (const ImapFailure& failure) {
-        said = failure.description();
-    }
+    const QString said = failureOpening(server);
     QVERIFY2(
         said.startsWith(
             QStringLiteral("The connection to 127.0.0.1:%1 was lost (").arg(server.serverPort())),
         qPrintable(said));
     QVERIFY2(said.contains(says), qPrintable(said));
-    QVERIFY(!connection.isOpen());
     // The program read little of it: what the server got out is what the system buffers
     // hold besides the bound.
     QVERIFY2(server.sent < 48 * 1024 * 1024, qPrintable(QString::number(server.sent)));
+}
+
+void ImapLimitsTest::serverWordsAreShownAsTheyStand_data()
+{
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("markup");
+    const QByteArray override = "\xE2\x80\xAE"; // U+202E, in UTF-8
+    const QByteArray page =
+        "<h1>Pay</h1><img src=\"file:///etc/hostname\"><a href=\"https://x.test\">"
+        "here</a>";
+    QTest::newRow("a greeting that is no IMAP greeting")
+        << page + override + QByteArray(3000, 'x') + "\r\n"
+        << QByteArray() << QString(page);
+    // Before the encryption anyone on the way can answer in the server's place.
+    QTest::newRow("the answer to STARTTLS")
+        << QByteArray("* OK [CAPABILITY IMAP4rev1 STARTTLS] ready\r\n")
+        << "A1 NO " + page + override + QByteArray(3000, 'y') + "\r\n"
+        << QString(page);
+}
+
+void ImapLimitsTest::serverWordsAreShownAsTheyStand()
+{
+    QFETCH(QByteArray, greeting);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, markup);
+    ScriptedServer server({greeting, 0, answer, answer.size(), true});
+    QVERIFY(server.isListening());
+    const QString said = failureOpening(server);
+    QVERIFY2(said.contains(markup), qPrintable(said));
+    QVERIFY2(!said.contains(QChar(0x202E)), qPrintable(said));
+    QVERIFY2(said.contains(QChar(0xFFFD)), qPrintable(said));
+    // The server's part is cut at 500 characters; the rest is the message's own.
+    QVERIFY2(said.size() < 800, qPrintable(QString::number(said.size())));
+    QVERIFY(said.contains(QChar(0x2026)));
 }

@@ -4,8 +4,10 @@
 // STANDIN_BUS_NAME and takes the messages handed to it. Started while a copy is coming
 // up, it refuses (exit 1), as Thunderbird does behind its "not responding" box. Started
 // while a copy answers, it hands its message over and ends; STANDIN_REFUSE=N makes it
-// end with code N instead and STANDIN_HANG makes it hang. Each message taken is a file
-// in STANDIN_DIR holding its arguments, NUL-separated.
+// end with code N instead and STANDIN_HANG makes it hang. With STANDIN_NO_NAME it owns
+// no bus name, as a program in a sandbox may not: once up it says so by a file "up" in
+// STANDIN_DIR, and a later start takes its message there. Each message taken is a file in
+// STANDIN_DIR holding its arguments, NUL-separated; each start adds a line to "starts".
 #include <cstdio>
 #include <fcntl.h>
 #include <QCoreApplication>
@@ -53,6 +55,13 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const QString busName = qEnvironmentVariable("STANDIN_BUS_NAME");
+    const bool nameless = qEnvironmentVariableIsSet("STANDIN_NO_NAME");
+    const QString upFile = folder() + QStringLiteral("/up");
+    {
+        QFile starts(folder() + QStringLiteral("/starts"));
+        if (starts.open(QIODevice::Append))
+            starts.write(QByteArray::number(::getpid()) + '\n');
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         std::fprintf(stderr, "no session bus\n");
@@ -72,6 +81,10 @@ int main(int argc, char* argv[])
     }
     const int lock = ::open(QFile::encodeName(folder() + QStringLiteral("/program.lock")),
                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (nameless && lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0 && QFile::exists(upFile)) {
+        keep(arguments); // handed over through a channel of its own
+        return 0;
+    }
     if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
         std::fprintf(stderr, "The stand-in is already running, but is not responding.\n");
         return 1;
@@ -83,8 +96,13 @@ int main(int argc, char* argv[])
     QThread::msleep(qEnvironmentVariableIntValue("STANDIN_COME_UP_MS"));
     Program program;
     bus.registerObject(QStringLiteral("/"), &program, QDBusConnection::ExportAllSlots);
-    if (!bus.registerService(busName))
+    if (nameless) {
+        QFile up(upFile);
+        if (!up.open(QIODevice::WriteOnly))
+            return 5;
+    } else if (!bus.registerService(busName)) {
         return 5;
+    }
     // Never outlives a test that forgot it.
     QTimer::singleShot(std::chrono::minutes(5), &app, &QCoreApplication::quit);
     return app.exec();

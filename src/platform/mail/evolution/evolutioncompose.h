@@ -4,7 +4,9 @@
 
 // evolution --component=mail "mailto:ADDRESSES?subject=…&body=…&attach=…", every
 // value percent-encoded, attachments as file:// URLs. Evolution reads its body only
-// from the URL, so a body file is never used.
+// from the URL, so a body file is never used. The running Evolution owns exactly the bus
+// name org.gnome.Evolution; its calendar daemon, which outlives it, owns
+// org.gnome.Evolution-alarm-notify.
 QStringList EvolutionComposeArguments(const MailItem& item, const QStringList& attachmentPaths,
                                       const QString& bodyFile);
 

@@ -1,6 +1,7 @@
 #include "imapconnection.h"
 
 #include "imapfailure.h"
+#include "showntext.h"
 
 #include <limits>
 #include <QCoreApplication>
@@ -101,7 +102,7 @@ void ImapConnection::lost(const QString& during, Kind kind)
             QStringLiteral("it sent %1, far more than any answer needs").arg(m_reader.problem());
     else if (m_reader.bye())
         reason = QStringLiteral("the server ended the session: %1")
-                     .arg(QString::fromUtf8(m_reader.bye()->trimmed()));
+                     .arg(ShownText::fromOutside(QString::fromUtf8(m_reader.bye()->trimmed())));
     else if (reason.isEmpty())
         reason = m_socket && m_socket->error() != QAbstractSocket::UnknownSocketError
                      ? socketReason(*m_socket)
@@ -402,9 +403,10 @@ void ImapConnection::open()
     const QByteArray upper = greeting.toUpper();
     if (!upper.startsWith("* OK") && !upper.startsWith("* PREAUTH")) {
         m_socket->abort();
-        throw ImapFailure(Kind::Unreachable,
-                          QStringLiteral("%1 did not greet as an IMAP server does (%2).")
-                              .arg(where, QString::fromUtf8(greeting.left(200))));
+        throw ImapFailure(
+            Kind::Unreachable,
+            QStringLiteral("%1 did not greet as an IMAP server does (%2).")
+                .arg(where, ShownText::fromOutside(QString::fromUtf8(greeting.left(2000)))));
     }
     readCapabilities({}, greeting.mid(5));
 
@@ -421,7 +423,8 @@ void ImapConnection::open()
                                "ImapSecurity=tls (port 993).")
                     .arg(where, reply.text.isEmpty() ? QString()
                                                      : QStringLiteral(" (it answered: %1)")
-                                                           .arg(QString::fromUtf8(reply.text))));
+                                                           .arg(ShownText::fromOutside(
+                                                               QString::fromUtf8(reply.text)))));
         }
         // Anything the server sent before the encryption began is not trusted.
         m_reader.clear();

@@ -8,6 +8,7 @@
 #include "mailitem.h"
 #include "oauth/accounttokens.h"
 #include "oauth/oauthsasl.h"
+#include "showntext.h"
 #include "storedbodies.h"
 
 #include <QRegularExpression>
@@ -25,7 +26,8 @@ QString serverWords(const QByteArray& text)
         if (end > 0)
             words = words.mid(end + 1).trimmed();
     }
-    return words.isEmpty() ? QStringLiteral("no reason given") : QString::fromUtf8(words);
+    return words.isEmpty() ? QStringLiteral("no reason given")
+                           : ShownText::fromOutside(QString::fromUtf8(words));
 }
 } // namespace
 
@@ -142,7 +144,8 @@ void ImapSession::logIn()
         bool remember = false;
         if (password.isEmpty()) {
             QString prompt = QStringLiteral("Password for %1 on %2:")
-                                 .arg(m_settings.user, m_settings.serverName());
+                                 .arg(ShownText::fromOutside(m_settings.user),
+                                      ShownText::fromOutside(m_settings.serverName()));
             if (!refusal.isEmpty())
                 prompt = QStringLiteral("%1 did not accept the password: %2\n\n")
                              .arg(m_settings.serverName(), refusal) +

@@ -36,8 +36,10 @@ public:
     std::optional<QString> refusal(const QString& subject, const QStringList& recipients,
                                    const QString& body) override;
     QString programName() override;
+    QString madeAs() override;
     void beginRun(std::function<void(double)> progress, std::function<bool()> stop) override;
     void endRun() override;
+    std::optional<QString> givenUp() override;
     std::optional<QString> whereMade(int made) override;
 
     // The backend the settings lead to now.

@@ -1,0 +1,81 @@
+#include "bytereader.h"
+
+#include <cstring>
+
+namespace {
+constexpr qint64 BufferBytes = 256 * 1024;
+}
+
+bool ByteReader::fill()
+{
+    if (m_at < m_buffer.size())
+        return true;
+    m_buffer = m_device.read(BufferBytes);
+    m_at = 0;
+    if (m_buffer.isEmpty() && !m_device.atEnd())
+        m_failed = true;
+    return !m_buffer.isEmpty();
+}
+
+int ByteReader::get()
+{
+    if (!fill())
+        return -1;
+    return quint8(m_buffer.at(m_at++));
+}
+
+QByteArray ByteReader::read(qint64 size)
+{
+    QByteArray bytes;
+    while (bytes.size() < size && fill()) {
+        const qint64 part = std::min<qint64>(size - bytes.size(), m_buffer.size() - m_at);
+        bytes.append(m_buffer.constData() + m_at, part);
+        m_at += part;
+    }
+    return bytes;
+}
+
+bool ByteReader::copy(qint64 size, QIODevice* out)
+{
+    while (size > 0 && fill()) {
+        const qint64 part = std::min<qint64>(size, m_buffer.size() - m_at);
+        if (out)
+            out->write(m_buffer.constData() + m_at, part);
+        m_at += part;
+        size -= part;
+    }
+    return size == 0;
+}
+
+int ByteReader::copyScan(QIODevice* out)
+{
+    while (fill()) {
+        const char* start = m_buffer.constData() + m_at;
+        const qint64 left = m_buffer.size() - m_at;
+        const void* found = std::memchr(start, 0xFF, size_t(left));
+        const qint64 plain = found ? static_cast<const char*>(found) - start : left;
+        if (out && plain > 0)
+            out->write(start, plain);
+        m_at += plain;
+        if (!found)
+            continue;
+        ++m_at; // the 0xFF
+        int next = get();
+        while (next == 0xFF)
+            next = get();
+        if (next < 0)
+            return -1;
+        if (next != 0x00 && (next < 0xD0 || next > 0xD7))
+            return next;
+        if (out) {
+            const char pair[2] = {char(0xFF), char(next)};
+            out->write(pair, 2);
+        }
+    }
+    return -1;
+}
+
+bool ByteReader::atEnd()
+{
+    return !fill();
+}
