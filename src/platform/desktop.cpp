@@ -18,6 +18,11 @@ QStringList QtDesktop::openCommand(const QString& path)
     return {opener, localFileUrl(path).toString(QUrl::FullyEncoded)};
 }
 
+bool QtDesktop::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
 QPoint QtDesktop::cursorPos()
 {
     return QCursor::pos();

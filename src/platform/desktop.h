@@ -6,7 +6,7 @@
 #include <QUrl>
 
 // What the program asks of the desktop: open a file or folder with its default
-// program, and where the mouse cursor is on the screen.
+// program, a web address in the browser, and where the mouse cursor is on the screen.
 class Desktop
 {
 public:
@@ -16,6 +16,7 @@ public:
     // program has it (program first, then its arguments); empty when there is none.
     virtual QStringList openCommand(const QString& path) = 0;
     virtual QPoint cursorPos() = 0;
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 class QtDesktop : public Desktop
@@ -25,6 +26,7 @@ public:
     // xdg-open URL, the file's complete file:// URL.
     QStringList openCommand(const QString& path) override;
     QPoint cursorPos() override;
+    bool openUrl(const QUrl& url) override;
 };
 
 // The file:// URL of a local path, made absolute first (from the working folder), so

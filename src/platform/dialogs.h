@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,14 @@ public:
                                                       bool /*offerRemember*/)
     {
         return std::nullopt;
+    }
+
+    // A box with text and Cancel, shown while the event loop runs until done finishes;
+    // false when Cancel was pressed (or the box closed) first. Dialogs that cannot show
+    // one give false.
+    virtual bool waitWithCancel(const QString& /*text*/, const QFuture<void>& /*done*/)
+    {
+        return false;
     }
 
     void setApplicationTitle(const QString& title) { m_title = title; }

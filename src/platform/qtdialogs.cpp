@@ -4,6 +4,7 @@
 #include "showntext.h"
 
 #include <QClipboard>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -106,4 +107,21 @@ std::optional<Dialogs::PasswordAnswer> QtDialogs::askPassword(const QString& pro
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return PasswordAnswer{dialog.password(), dialog.remember()};
+}
+
+bool QtDialogs::waitWithCancel(const QString& text, const QFuture<void>& done)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text), QMessageBox::Cancel,
+                    m_parent);
+    prepare(box);
+    bool finished = false;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &box, [&] {
+        finished = true;
+        box.accept();
+    });
+    watcher.setFuture(done);
+    if (!done.isFinished())
+        box.exec();
+    return finished || done.isFinished();
 }

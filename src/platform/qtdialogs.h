@@ -17,6 +17,7 @@ public:
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
     std::optional<PasswordAnswer> askPassword(const QString& prompt, bool offerRemember) override;
+    bool waitWithCancel(const QString& text, const QFuture<void>& done) override;
 
     // CR LF, lone CR and lone LF all become one line break on screen.
     static QString displayText(const QString& text);

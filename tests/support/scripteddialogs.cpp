@@ -1,6 +1,10 @@
 #include "scripteddialogs.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const char* kindName(ScriptedDialogs::Kind kind)
@@ -20,6 +24,8 @@ const char* kindName(ScriptedDialogs::Kind kind)
         return "Application Error box";
     case ScriptedDialogs::Kind::Password:
         return "password box";
+    case ScriptedDialogs::Kind::Wait:
+        return "box with Cancel";
     }
     return "box";
 }
@@ -65,6 +71,13 @@ void ScriptedDialogs::expectPassword(const QString& promptPart, const QString& p
                            : (remember ? QStringLiteral("1") : QStringLiteral("0")) + password});
 }
 
+void ScriptedDialogs::expectWait(const QString& text, int cancelAfterMs,
+                                 std::function<void()> whileShown, int waitLimitMs)
+{
+    m_expected.append(
+        {Kind::Wait, text, QString::number(cancelAfterMs), std::move(whileShown), waitLimitMs});
+}
+
 QString ScriptedDialogs::pendingDescription() const
 {
     QStringList pending;
@@ -83,12 +96,14 @@ QString ScriptedDialogs::take(Kind kind, const QString& title, const QString& te
                               const QString& defaultAnswer, const QStringList& choices)
 {
     m_shown.append({kind, title, text, defaultAnswer, choices});
+    m_taken = {};
     const QString what = QStringLiteral("%1 \"%2\"").arg(QLatin1String(kindName(kind)), text);
     if (m_expected.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("Unexpected ") + what), __FILE__, __LINE__);
         return {};
     }
     const Expected next = m_expected.takeFirst();
+    m_taken = next;
     const bool textMatches = next.text.isEmpty() || next.text == text ||
                              (kind == Kind::Password && text.contains(next.text));
     if (next.kind != kind || !textMatches) {
@@ -144,4 +159,33 @@ std::optional<Dialogs::PasswordAnswer> ScriptedDialogs::askPassword(const QStrin
     if (answer.isEmpty())
         return std::nullopt;
     return PasswordAnswer{answer.mid(1), offerRemember && answer.startsWith(QLatin1Char('1'))};
+}
+
+bool ScriptedDialogs::waitWithCancel(const QString& text, const QFuture<void>& done)
+{
+    bool ok = false;
+    int cancelAfter = take(Kind::Wait, applicationTitle(), text, {}).toInt(&ok);
+    const Expected taken = m_taken;
+    if (!ok || taken.kind != Kind::Wait)
+        cancelAfter = 0; // a box the test did not expect, which has failed it: Cancel
+    if (taken.whileShown)
+        taken.whileShown();
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(done);
+    QTimer cancel;
+    cancel.setSingleShot(true);
+    QObject::connect(&cancel, &QTimer::timeout, &loop, &QEventLoop::quit);
+    cancel.start(cancelAfter >= 0 ? cancelAfter : taken.waitLimitMs);
+    if (!done.isFinished())
+        loop.exec();
+    if (done.isFinished())
+        return true;
+    if (cancelAfter < 0)
+        QTest::qFail(qPrintable(QStringLiteral("The box \"%1\" was still open after %2 ms")
+                                    .arg(text)
+                                    .arg(taken.waitLimitMs)),
+                     __FILE__, __LINE__);
+    return false;
 }

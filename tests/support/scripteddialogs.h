@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 
+#include <functional>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,8 @@ public:
         Choice,
         Input,
         ApplicationError,
-        Password
+        Password,
+        Wait
     };
     struct Shown
     {
@@ -41,6 +43,11 @@ public:
     void expectApplicationError(const QString& text = {});
     // A password box whose prompt contains promptPart; an empty password is Cancel.
     void expectPassword(const QString& promptPart, const QString& password, bool remember);
+    // The box with Cancel shown while something else goes on: whileShown runs first, in
+    // the box's event loop; then Cancel is pressed after cancelAfterMs, or, when that is
+    // negative, the box waits until it closes by itself (failing after waitLimitMs).
+    void expectWait(const QString& text, int cancelAfterMs = -1,
+                    std::function<void()> whileShown = {}, int waitLimitMs = 120000);
 
     const QList<Shown>& shown() const { return m_shown; }
     // True when every expected box has been shown.
@@ -55,17 +62,21 @@ public:
     QString inputBox(const QString& prompt, const QString& defaultAnswer) override;
     void applicationError(const QString& text) override;
     std::optional<PasswordAnswer> askPassword(const QString& prompt, bool offerRemember) override;
+    bool waitWithCancel(const QString& text, const QFuture<void>& done) override;
 
 private:
     struct Expected
     {
-        Kind kind;
+        Kind kind = Kind::Message;
         QString text;
         QString answer;
+        std::function<void()> whileShown = {};
+        int waitLimitMs = 0;
     };
     QString take(Kind kind, const QString& title, const QString& text, const QString& defaultAnswer,
                  const QStringList& choices = {});
 
     QList<Expected> m_expected;
+    Expected m_taken;
     QList<Shown> m_shown;
 };

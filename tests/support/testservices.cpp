@@ -35,6 +35,12 @@ QStringList RecordingDesktop::openCommand(const QString& path)
     return opener.isEmpty() ? QStringList() : opener + QStringList{path};
 }
 
+bool RecordingDesktop::openUrl(const QUrl& url)
+{
+    openedUrls << url;
+    return urlOpener ? urlOpener(url) : true;
+}
+
 bool copyTree(const QString& source, const QString& target)
 {
     QDir().mkpath(target);
@@ -69,7 +75,7 @@ TestServices::TestServices(AppFolderContents contents)
         [this](const QString& key, const QString& fallback) {
             const QString testDefault = key == MailProgram::ClientKey ? QStringLiteral("drafts")
                                         : key == QLatin1String("DraftsFolder") ? draftsFolder()
-                                                                              : fallback;
+                                                                               : fallback;
             return settings->readSection(MailProgram::Section, key, testDefault);
         },
         settingsFile(), desktop);

@@ -12,6 +12,7 @@
 #include "settings.h"
 #include "settingsstore.h"
 
+#include <functional>
 #include <memory>
 #include <QList>
 #include <QPoint>
@@ -48,6 +49,10 @@ public:
     bool open(const QString& path) override;
     QStringList openCommand(const QString& path) override;
     QPoint cursorPos() override { return cursor; }
+    // Web addresses opened, handed on to urlOpener when there is one.
+    QList<QUrl> openedUrls;
+    std::function<bool(const QUrl&)> urlOpener;
+    bool openUrl(const QUrl& url) override;
 };
 
 class RecordingLifetime : public ProgramLifetime

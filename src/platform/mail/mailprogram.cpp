@@ -2,6 +2,7 @@
 
 #include "commandlinecheck.h"
 #include "commandlineclient.h"
+#include "desktop.h"
 #include "drafts/draftsbackend.h"
 #include "drafts/draftsfolderpath.h"
 #include "evolution/evolutionaccount.h"
@@ -41,9 +42,19 @@ MailProgram::~MailProgram() = default;
 
 ImapAccount& MailProgram::imapAccount()
 {
-    if (!m_imap)
+    if (!m_imap) {
         m_imap = std::make_unique<ImapAccount>(m_readSetting, m_settingsFile, m_dialogs);
+        setSignInLimits(m_signInLimits);
+    }
     return *m_imap;
+}
+
+void MailProgram::setSignInLimits(const BrowserSignIn::Limits& limits)
+{
+    m_signInLimits = limits;
+    if (m_imap)
+        m_imap->setBrowserSignIn([this](const QUrl& url) { return m_desktop.openUrl(url); },
+                                 limits);
 }
 
 void MailProgram::beginRun(std::function<void(double)> progress, std::function<bool()> stop)

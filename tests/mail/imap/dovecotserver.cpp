@@ -138,8 +138,24 @@ DovecotServer::DovecotServer(const TestCertificates& certificates, const Options
     } else {
         config += "ssl = no\ndisable_plaintext_auth = no\n";
     }
+    QByteArray passwordMechanisms;
+    if (!options.oauthIntrospectionUrl.isEmpty()) {
+        writeText(root + QStringLiteral("/oauth2.conf.ext"),
+                  "introspection_mode = post\nintrospection_url = " +
+                      options.oauthIntrospectionUrl.toUtf8() +
+                      "\nusername_attribute = username\nactive_attribute = active\n"
+                      "active_value = true\nscope = " +
+                      options.oauthScope.toUtf8() + "\n");
+        const QByteArray mechanisms = options.oauthMechanisms.toUtf8();
+        // A refused token is answered at once, not after the usual pause. The password
+        // still serves the tests' reader.
+        config += "auth_mechanisms = plain login " + mechanisms + "\nauth_failure_delay = 0\n";
+        config += "passdb {\n  driver = oauth2\n  mechanisms = " + mechanisms +
+                  "\n  args = " + root.toUtf8() + "/oauth2.conf.ext\n}\n";
+        passwordMechanisms = "  mechanisms = plain login\n";
+    }
     config += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " +
-              root.toUtf8() + "/users\n}\n";
+              root.toUtf8() + "/users\n" + passwordMechanisms + "}\n";
     config += "userdb {\n  driver = passwd-file\n  args = username_format=%u " + root.toUtf8() +
               "/users\n}\n";
     config += "namespace inbox {\n  inbox = yes\n";
@@ -259,6 +275,16 @@ bool trustAuthority(const TestCertificates& certificates)
         return false;
     QSslConfiguration::setDefaultConfiguration(tls);
     return true;
+}
+
+std::unique_ptr<TestCertificates> trustedCertificates(const QString& folder)
+{
+    const QString where = folder + QStringLiteral("/certificates");
+    QDir().mkpath(where);
+    auto certificates = std::make_unique<TestCertificates>(where);
+    if (!certificates->made || !trustAuthority(*certificates))
+        return nullptr;
+    return certificates;
 }
 
 void useOwnHome(const QString& home)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -43,6 +44,11 @@ public:
         int largestKilobytes = 0; // the largest message taken, with a quota; 0: the default
         bool catenate = true;     // false: the server does not offer CATENATE
         QString otherFolder = {}; // a further folder the account has, if any
+        // Set: the account takes access tokens instead of its password, each checked by
+        // introspection at this URL (passdb oauth2) for the scope oauthScope.
+        QString oauthIntrospectionUrl = {};
+        QString oauthScope = QStringLiteral("imap");
+        QString oauthMechanisms = QStringLiteral("xoauth2 oauthbearer");
     };
 
     DovecotServer(const TestCertificates& certificates, const Options& options);
@@ -72,6 +78,9 @@ private:
 // The test authority joins the system's for this process's connections, as an
 // organisation's would.
 bool trustAuthority(const TestCertificates& certificates);
+// Certificates made in folder/certificates, their authority trusted; nothing when openssl
+// could not make them.
+std::unique_ptr<TestCertificates> trustedCertificates(const QString& folder);
 
 // HOME and the XDG folders made inside home, so that nothing of the user's own is
 // read or written.

@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "imapsession.h"
+#include "oauth/signinsettings.h"
 
 ImapAccount::ImapAccount(ImapSettings::Reader readSetting, QString settingsFile, Dialogs* dialogs)
     : m_readSetting(std::move(readSetting)), m_settingsFile(std::move(settingsFile)),
@@ -16,7 +17,12 @@ ImapSettings ImapAccount::settings() const
     const ParsedImapSettings parsed = ImapSettings::read(m_readSetting, m_settingsFile);
     if (!parsed.settings)
         throw Failure(parsed.problem);
-    return *parsed.settings;
+    ImapSettings account = *parsed.settings;
+    const ParsedSignIn signIn = SignInSettings::read(m_readSetting, account.host, m_settingsFile);
+    if (!signIn.problem.isEmpty())
+        throw Failure(signIn.problem);
+    account.browserSignIn = signIn.browser;
+    return account;
 }
 
 void ImapAccount::beginRun(std::function<void(double)> progress, std::function<bool()> stop)
@@ -46,6 +52,7 @@ std::unique_ptr<MailApplication> ImapAccount::createApplication()
                 report(double(sent) / double(total));
         };
         m_session = std::make_shared<ImapSession>(account, m_dialogs, m_keyring, progress, m_stop);
+        m_session->useBrowserSignIn(m_openBrowser, m_signInLimits);
     }
     m_session->open();
     return std::make_unique<ImapApplication>(m_session);

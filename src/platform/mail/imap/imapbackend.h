@@ -3,6 +3,7 @@
 #include "imapsettings.h"
 #include "keyring.h"
 #include "mailitem.h"
+#include "oauth/browsersignin.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,12 @@ class ImapAccount
 public:
     ImapAccount(ImapSettings::Reader readSetting, QString settingsFile, Dialogs* dialogs);
     ~ImapAccount();
+    // How a sign-in through the browser opens it, and how long it may take.
+    void setBrowserSignIn(BrowserSignIn::OpenBrowser openBrowser, BrowserSignIn::Limits limits)
+    {
+        m_openBrowser = std::move(openBrowser);
+        m_signInLimits = limits;
+    }
 
     void beginRun(std::function<void(double)> progress, std::function<bool()> stop);
     void endRun();
@@ -37,6 +44,8 @@ private:
     QString m_settingsFile;
     Dialogs* m_dialogs;
     Keyring m_keyring;
+    BrowserSignIn::OpenBrowser m_openBrowser;
+    BrowserSignIn::Limits m_signInLimits;
     bool m_inRun = false;
     std::function<void(double)> m_progress;
     std::function<bool()> m_stop;

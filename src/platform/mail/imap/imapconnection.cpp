@@ -262,6 +262,32 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
                       ImapWait::afterGrace(m_stop, m_limits.stopGraceMs));
 }
 
+ImapConnection::Reply ImapConnection::authenticate(const QByteArray& mechanism,
+                                                   const QByteArray& initialResponse,
+                                                   const QByteArray& acknowledgement,
+                                                   QByteArray* challenge)
+{
+    const QByteArray tag = nextTag();
+    m_reader.await(tag);
+    const QByteArray response = initialResponse.toBase64();
+    const bool inCommand = hasCapability("SASL-IR");
+    send(tag + " AUTHENTICATE " + mechanism + (inCommand ? ' ' + response : QByteArray()) + "\r\n");
+    // The response when asked for it, then the acknowledgement of one refusal: a server
+    // that asks more than that is not signing in.
+    for (int round = inCommand ? 1 : 0; round < 3; ++round) {
+        if (const auto reply = readReply(true, WhileWaiting, Kind::Lost, m_stop))
+            return *reply;
+        const QByteArray asked = m_reader.takeContinuation();
+        if (round > 0)
+            *challenge = asked;
+        send((round == 0 ? response : acknowledgement.toBase64()) + "\r\n");
+    }
+    m_socket->abort();
+    throw ImapFailure(Kind::Rejected, QStringLiteral("%1 kept asking for more during the sign-in "
+                                                     "instead of answering it.")
+                                          .arg(m_settings.serverName()));
+}
+
 void ImapConnection::close()
 {
     if (!isOpen())

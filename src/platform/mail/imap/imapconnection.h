@@ -60,6 +60,12 @@ public:
     // answer is still waited for, up to Limits::stopGraceMs.
     Reply append(const QByteArray& mailbox, const QByteArray& flags, QIODevice& message,
                  qint64 size, const Progress& progress);
+    // AUTHENTICATE with mechanism: initialResponse goes in the command where the server
+    // offers SASL-IR, else after its first "+". A later challenge is the server's report
+    // of a refusal: it is kept in challenge (base64, as sent) and answered with
+    // acknowledgement, so that the server ends the exchange with its tagged refusal.
+    Reply authenticate(const QByteArray& mechanism, const QByteArray& initialResponse,
+                       const QByteArray& acknowledgement, QByteArray* challenge);
     // LOGOUT, then the connection is closed; failures are ignored.
     void close();
 

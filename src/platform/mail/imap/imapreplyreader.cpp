@@ -197,6 +197,7 @@ void ImapReplyReader::lineDone()
     }
     if (line.startsWith('+')) {
         m_continued = !m_awaited.isEmpty();
+        m_continuation = line.mid(1).trimmed();
         return;
     }
     if (m_awaited.isEmpty() || !line.startsWith(m_awaited + ' '))

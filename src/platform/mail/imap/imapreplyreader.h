@@ -61,7 +61,12 @@ public:
     ImapReply takeReply();
     // A continuation ("+ …") came since the last await() or takeContinuation().
     bool hasContinuation() const { return m_continued; }
-    void takeContinuation() { m_continued = false; }
+    // Its text after "+ ": a SASL challenge, base64 as sent.
+    QByteArray takeContinuation()
+    {
+        m_continued = false;
+        return m_continuation;
+    }
     // The first line since the start or clear(), whatever it is: an IMAP server's is its
     // greeting. An untagged greeting is also the first of the untagged lines.
     const std::optional<QByteArray>& firstLine() const { return m_firstLine; }
@@ -92,6 +97,7 @@ private:
     qsizetype m_untaggedBytes = 0;
     std::optional<ImapReply> m_reply;
     bool m_continued = false;
+    QByteArray m_continuation;
     std::optional<QByteArray> m_bye;
     std::optional<QByteArray> m_firstLine;
     QString m_problem;

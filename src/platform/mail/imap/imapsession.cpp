@@ -6,6 +6,8 @@
 #include "keyring.h"
 #include "mailboxname.h"
 #include "mailitem.h"
+#include "oauth/accounttokens.h"
+#include "oauth/oauthsasl.h"
 #include "showntext.h"
 #include "storedbodies.h"
 
@@ -61,6 +63,18 @@ QString ImapSession::keyringKey() const
         .arg(m_settings.port);
 }
 
+void ImapSession::useBrowserSignIn(BrowserSignIn::OpenBrowser openBrowser,
+                                   BrowserSignIn::Limits limits)
+{
+    if (!m_settings.browserSignIn)
+        return;
+    // Kept apart from a password the same account may have had.
+    const AccountTokens::Account account{m_settings.user, this->account(),
+                                         QStringLiteral("oauth:") + keyringKey()};
+    m_tokens = std::make_unique<AccountTokens>(*m_settings.browserSignIn, limits, account,
+                                               m_keyring, m_dialogs, std::move(openBrowser));
+}
+
 void ImapSession::open()
 {
     if (m_failure)
@@ -96,8 +110,15 @@ std::unique_ptr<ImapConnection> ImapSession::newConnection() const
 
 void ImapSession::connectAndLogIn()
 {
-    m_connection = newConnection();
-    m_connection->open();
+    if (m_tokens) {
+        // A sign-in in the browser may take minutes, longer than a server waits for a
+        // login: the token comes first.
+        const QString accessToken = m_tokens->forLogin();
+        reconnect();
+        signIn(accessToken);
+        return;
+    }
+    reconnect();
     if (m_connection->hasCapability("LOGINDISABLED"))
         throw ImapFailure(Kind::Rejected,
                           QStringLiteral("%1 does not take a password login (LOGINDISABLED).")
@@ -175,6 +196,53 @@ void ImapSession::logIn()
             m_connection = newConnection();
             m_connection->open();
         }
+    }
+}
+
+void ImapSession::reconnect()
+{
+    if (m_connection)
+        m_connection->close();
+    m_connection = newConnection();
+    m_connection->open();
+}
+
+void ImapSession::signIn(QString accessToken)
+{
+    const auto mechanism = OAuthSasl::choose(
+        [this](const QByteArray& capability) { return m_connection->hasCapability(capability); });
+    if (!mechanism)
+        throw ImapFailure(Kind::Rejected,
+                          QStringLiteral("%1 offers no sign-in with a token (neither "
+                                         "AUTH=OAUTHBEARER nor AUTH=XOAUTH2). Set ImapSignIn to "
+                                         "password to log in with the account's password.")
+                              .arg(m_settings.serverName()));
+    for (bool renewed = false;; renewed = true) {
+        QByteArray challenge;
+        const ImapConnection::Reply reply = m_connection->authenticate(
+            OAuthSasl::name(*mechanism),
+            OAuthSasl::initialResponse(*mechanism, m_settings.user, accessToken, m_settings.host,
+                                       m_settings.port),
+            OAuthSasl::errorAcknowledgement(*mechanism), &challenge);
+        if (reply.ok()) {
+            m_connection->loggedIn(reply);
+            return;
+        }
+        QString refusal = serverWords(reply.text);
+        const QString details = OAuthSasl::describeError(challenge);
+        if (!details.isEmpty())
+            refusal += QStringLiteral(" (%1)").arg(details);
+        // A token the server refuses may have been revoked or outlived: one new one.
+        const std::optional<QString> next =
+            renewed || reply.status == ImapConnection::Reply::Status::Bad
+                ? std::nullopt
+                : m_tokens->afterRefusal();
+        if (!next)
+            throw ImapFailure(Kind::Rejected,
+                              QStringLiteral("%1 refused the sign-in of %2: %3")
+                                  .arg(m_settings.serverName(), m_settings.user, refusal));
+        accessToken = *next;
+        reconnect();
     }
 }
 

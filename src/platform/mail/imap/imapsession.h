@@ -5,10 +5,12 @@
 #include "imapconnection.h"
 #include "imapfailure.h"
 #include "imapsettings.h"
+#include "oauth/browsersignin.h"
 
 #include <memory>
 #include <optional>
 
+class AccountTokens;
 class Dialogs;
 class Keyring;
 class MailItem;
@@ -31,6 +33,9 @@ public:
                 const ImapConnection::Limits& limits = {});
     ~ImapSession();
 
+    // Where the settings name a sign-in through the browser: how the browser is opened,
+    // and how long the sign-in may take.
+    void useBrowserSignIn(BrowserSignIn::OpenBrowser openBrowser, BrowserSignIn::Limits limits);
     // Throws ImapFailure.
     void open();
     // Throws Failure or ImapFailure.
@@ -59,6 +64,8 @@ private:
     // Over a fresh connection: whether the folder holds the message with this ID.
     Stored lookFor(const QByteArray& messageId);
     void logIn();
+    // AUTHENTICATE with an access token; a refused one is renewed once.
+    void signIn(QString accessToken);
     // The folder's name as the server lists it.
     QByteArray findDraftsFolder();
     // Stores message by naming the stored body it shares, if one is known: true when
@@ -66,6 +73,7 @@ private:
     bool putTogether(const DraftStream& message, const DraftStream::Body& body);
     ImapFailure notStored(const ImapConnection::Reply& reply) const;
     QString keyringKey() const;
+    void reconnect();
 
     ImapSettings m_settings;
     ImapConnection::Limits m_limits;
@@ -74,6 +82,7 @@ private:
     ImapConnection::Progress m_progress;
     ImapConnection::StopCheck m_stop;
     std::unique_ptr<ImapConnection> m_connection;
+    std::unique_ptr<AccountTokens> m_tokens;
     // Kept for this run only, to open a lost connection again.
     QString m_password;
     QByteArray m_mailbox; // as an IMAP astring

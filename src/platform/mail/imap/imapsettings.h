@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oauth/oauthprovider.h"
+
 #include <functional>
 #include <optional>
 #include <QString>
@@ -30,6 +32,8 @@ struct ImapSettings
     // The SHA-256 fingerprint of the one certificate trusted beyond the system's
     // authorities, as 32 bytes; empty when none is.
     QByteArray trustedFingerprint;
+    // Where the account signs in through the browser, when it does not take a password.
+    std::optional<OAuthProvider> browserSignIn;
 
     // "host" or "host:port" as the messages name the server.
     QString serverName() const;

@@ -3,6 +3,7 @@
 #include "handover.h"
 #include "mailclientchoice.h"
 #include "mailcomponent.h"
+#include "oauth/browsersignin.h"
 
 #include <functional>
 #include <optional>
@@ -49,6 +50,8 @@ public:
     QString draftsFolder() const;
     // How long hand-overs may take (shorter in tests).
     void setHandOverLimits(const HandOver::Limits& limits) { m_handOver.setLimits(limits); }
+    // How long a mail account's sign-in through the browser may take (shorter in tests).
+    void setSignInLimits(const BrowserSignIn::Limits& limits);
     static bool isInstalled(MailClient client);
     // Installed and able to compose: the mail programs also need a mail account.
     static bool isUsable(MailClient client);
@@ -71,4 +74,5 @@ private:
     HandOver m_handOver;
     Dialogs* m_dialogs = nullptr;
     std::unique_ptr<ImapAccount> m_imap;
+    BrowserSignIn::Limits m_signInLimits;
 };

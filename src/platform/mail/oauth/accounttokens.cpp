@@ -1,0 +1,156 @@
+#include "accounttokens.h"
+
+#include "dialogs.h"
+#include "imap/imapfailure.h"
+#include "imap/keyring.h"
+
+#include <algorithm>
+
+namespace {
+using Outcome = BrowserSignIn::Result::Outcome;
+using Kind = ImapFailure::Kind;
+
+QString duration(std::chrono::milliseconds limit)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    if (seconds >= 60 && seconds % 60 == 0)
+        return seconds == 60 ? QStringLiteral("a minute")
+                             : QStringLiteral("%1 minutes").arg(seconds / 60);
+    return seconds == 1 ? QStringLiteral("a second") : QStringLiteral("%1 seconds").arg(seconds);
+}
+} // namespace
+
+AccountTokens::AccountTokens(OAuthProvider provider, BrowserSignIn::Limits limits, Account account,
+                             Keyring& keyring, Dialogs* dialogs,
+                             BrowserSignIn::OpenBrowser openBrowser)
+    : m_provider(provider), m_signIn(std::move(provider), limits), m_account(std::move(account)),
+      m_keyring(keyring), m_dialogs(dialogs), m_openBrowser(std::move(openBrowser)),
+      m_limits(limits)
+{
+}
+
+QString AccountTokens::forLogin()
+{
+    if (!m_accessToken.isEmpty() && fresh())
+        return m_accessToken;
+    if (const auto token = renewed())
+        return *token;
+    fail(BrowserSignIn::Result::ended(Outcome::Refused,
+                                      QStringLiteral("it no longer takes this run's sign-in")));
+}
+
+std::optional<QString> AccountTokens::afterRefusal()
+{
+    m_accessToken.clear();
+    return renewed();
+}
+
+bool AccountTokens::fresh() const
+{
+    if (!m_expiresAt.isValid())
+        return true;
+    // Enough time left for a login; a token that lives only seconds counts half its life.
+    const qint64 lifetime = m_obtainedAt.msecsTo(m_expiresAt);
+    const qint64 margin = std::min<qint64>(10000, lifetime / 2);
+    return QDateTime::currentDateTimeUtc().msecsTo(m_expiresAt) > margin;
+}
+
+void AccountTokens::readKeyring()
+{
+    if (m_keyringRead)
+        return;
+    m_keyringRead = true;
+    const auto found = m_keyring.read(m_account.keyringKey);
+    m_keyringAvailable = found.available;
+    if (found.password)
+        m_refreshToken = *found.password;
+}
+
+std::optional<QString> AccountTokens::renewed()
+{
+    readKeyring();
+    if (!m_refreshToken.isEmpty()) {
+        const BrowserSignIn::Result result = m_signIn.refresh(m_refreshToken);
+        if (result.granted()) {
+            take(result);
+            return m_accessToken;
+        }
+        if (result.outcome != Outcome::Refused)
+            fail(result);
+        // Revoked or expired: forgotten, so the browser gives a new one.
+        m_refreshToken.clear();
+        if (m_keyringAvailable)
+            m_keyring.remove(m_account.keyringKey);
+    }
+    if (m_browserUsed)
+        return std::nullopt;
+    return throughBrowser();
+}
+
+QString AccountTokens::throughBrowser()
+{
+    m_browserUsed = true;
+    if (!m_dialogs)
+        fail(BrowserSignIn::Result::ended(Outcome::NoBrowser,
+                                          QStringLiteral("nothing here can wait for it")));
+    const BrowserSignIn::Result result =
+        m_signIn.signIn(m_openBrowser, *m_dialogs,
+                        QStringLiteral("Sign in to %1 in your browser\u2026").arg(m_account.user));
+    if (!result.granted())
+        fail(result);
+    take(result);
+    return m_accessToken;
+}
+
+void AccountTokens::take(const BrowserSignIn::Result& result)
+{
+    m_accessToken = result.accessToken;
+    m_obtainedAt = QDateTime::currentDateTimeUtc();
+    m_expiresAt = result.expiresAt;
+    if (result.refreshToken.isEmpty() || result.refreshToken == m_refreshToken)
+        return;
+    m_refreshToken = result.refreshToken;
+    QString whyNot;
+    if (!m_keyringAvailable || m_keyring.write(m_account.keyringKey, m_refreshToken, &whyNot) ||
+        m_toldNotKept || !m_dialogs)
+        return;
+    m_toldNotKept = true;
+    m_dialogs->plainMessage(QStringLiteral("The sign-in for %1 was not remembered: the keyring did "
+                                           "not take it (%2). Parcelwick keeps it until this run "
+                                           "ends and opens the browser again next time.")
+                                .arg(m_account.description, whyNot));
+}
+
+void AccountTokens::fail(const BrowserSignIn::Result& result) const
+{
+    const QString& account = m_account.description;
+    switch (result.outcome) {
+    case Outcome::Cancelled:
+        throw ImapFailure(Kind::Rejected,
+                          QStringLiteral("The sign-in for %1 was cancelled, so nothing was "
+                                         "stored there.")
+                              .arg(account));
+    case Outcome::TimedOut:
+        throw ImapFailure(Kind::Rejected,
+                          QStringLiteral("No sign-in for %1 came back from the browser within "
+                                         "%2, so nothing was stored there.")
+                              .arg(account, duration(m_limits.browser)));
+    case Outcome::Refused:
+        throw ImapFailure(Kind::Rejected,
+                          QStringLiteral("%1 refused the sign-in for %2, so nothing was stored "
+                                         "there. Its words: %3")
+                              .arg(m_provider.name, account, result.words));
+    case Outcome::NoBrowser:
+        throw ImapFailure(Kind::Unreachable,
+                          QStringLiteral("The sign-in for %1 could not start (%2), so nothing "
+                                         "was stored there.")
+                              .arg(account, result.words));
+    case Outcome::Unreachable:
+    case Outcome::Granted:
+        break;
+    }
+    throw ImapFailure(Kind::Unreachable,
+                      QStringLiteral("The sign-in service at %1 gave no usable answer for %2 (%3), "
+                                     "so nothing was stored there.")
+                          .arg(m_provider.tokenUrl.host(), account, result.words));
+}

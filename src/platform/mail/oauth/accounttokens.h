@@ -1,0 +1,63 @@
+#pragma once
+
+#include "browsersignin.h"
+#include "oauthprovider.h"
+
+#include <optional>
+#include <QDateTime>
+#include <QString>
+
+class Dialogs;
+class Keyring;
+
+// The access token of one mail account through a run. The refresh token lives in the
+// keyring where the password would, under its own key; the access token only in memory.
+// A token is refreshed without a browser while the service takes the refresh token; the
+// browser comes back when it refuses it, at most once a run. Without a keyring the
+// refresh token is kept for this run only. Every failure is an ImapFailure whose
+// message says what happened and that nothing was stored.
+class AccountTokens
+{
+public:
+    struct Account
+    {
+        QString user;        // "ann@example.com"
+        QString description; // "ann@example.com on outlook.office365.com"
+        QString keyringKey;
+    };
+
+    AccountTokens(OAuthProvider provider, BrowserSignIn::Limits limits, Account account,
+                  Keyring& keyring, Dialogs* dialogs, BrowserSignIn::OpenBrowser openBrowser);
+
+    // A token still good for a login: the one held, else a refreshed one, else one from
+    // a sign-in through the browser.
+    QString forLogin();
+    // After the server refused the last token: a new one, or nothing when only a second
+    // sign-in through the browser in this run could give one.
+    std::optional<QString> afterRefusal();
+
+private:
+    // Refreshed, else through the browser where it has not been used in this run yet.
+    std::optional<QString> renewed();
+    QString throughBrowser();
+    bool fresh() const;
+    void take(const BrowserSignIn::Result& result);
+    void readKeyring();
+    [[noreturn]] void fail(const BrowserSignIn::Result& result) const;
+
+    OAuthProvider m_provider;
+    BrowserSignIn m_signIn;
+    Account m_account;
+    Keyring& m_keyring;
+    Dialogs* m_dialogs;
+    BrowserSignIn::OpenBrowser m_openBrowser;
+    BrowserSignIn::Limits m_limits;
+    bool m_keyringRead = false;
+    bool m_keyringAvailable = false;
+    bool m_browserUsed = false;
+    bool m_toldNotKept = false;
+    QString m_refreshToken;
+    QString m_accessToken;
+    QDateTime m_obtainedAt;
+    QDateTime m_expiresAt;
+};

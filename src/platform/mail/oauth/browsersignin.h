@@ -1,0 +1,66 @@
+#pragma once
+
+#include "oauthprovider.h"
+
+#include <chrono>
+#include <functional>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+class Dialogs;
+
+// One exchange with an identity service through Qt Network Authorization's
+// authorization code flow: a sign-in in the system browser (PKCE, a fresh state, the
+// answer to a loopback listener), or a refresh of the access token without a browser.
+class BrowserSignIn
+{
+public:
+    struct Limits
+    {
+        // For the person to sign in: a closed browser sends nothing back.
+        std::chrono::milliseconds browser = std::chrono::minutes(5);
+        // For one request to the token endpoint.
+        std::chrono::milliseconds request = std::chrono::seconds(30);
+    };
+
+    struct Result
+    {
+        enum class Outcome
+        {
+            Granted,
+            Refused,     // the person declined, or the service refused (words says why)
+            Cancelled,   // Cancel in the box
+            TimedOut,    // nothing came back from the browser in time
+            Unreachable, // no usable answer from the service (words says why)
+            NoBrowser    // the sign-in could not start (words says why)
+        };
+        Outcome outcome = Outcome::Unreachable;
+        QString words;
+        QString accessToken;
+        QString refreshToken; // empty when the service handed out none
+        QDateTime expiresAt;  // invalid when the service did not say
+        bool granted() const { return outcome == Outcome::Granted; }
+        static Result ended(Outcome outcome, const QString& words = {})
+        {
+            Result result;
+            result.outcome = outcome;
+            result.words = words;
+            return result;
+        }
+    };
+
+    using OpenBrowser = std::function<bool(const QUrl&)>;
+
+    BrowserSignIn(OAuthProvider provider, Limits limits);
+
+    // Opens the sign-in page with openBrowser and waits for its answer while dialogs
+    // shows boxText with Cancel.
+    Result signIn(const OpenBrowser& openBrowser, Dialogs& dialogs, const QString& boxText);
+    // A new access token for refreshToken, without a browser.
+    Result refresh(const QString& refreshToken);
+
+private:
+    OAuthProvider m_provider;
+    Limits m_limits;
+};

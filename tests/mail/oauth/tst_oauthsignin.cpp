@@ -1,0 +1,379 @@
+#include "currentrun.h"
+#include "imap/keyring.h"
+#include "oauth/loopbackreplyhandler.h"
+#include "secretsearch.h"
+#include "signinaccount.h"
+#include "tst_oauth.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+QJsonArray drafts(const SignInAccount& account, const TestCertificates& certificates)
+{
+    return QJsonDocument::fromJson(readDrafts(account.dovecot, certificates)).array();
+}
+
+QStringList grantTypes(const AuthorizationServer& auth)
+{
+    QStringList types;
+    for (const QJsonObject& event : auth.events(QStringLiteral("token")))
+        types << event["grant_type"].toString() +
+                     (event["error"].isString() ? QLatin1Char(' ') + event["error"].toString()
+                                                : QString());
+    return types;
+}
+
+QString keptRefreshToken(const SignInAccount& account)
+{
+    return Keyring().read(account.keyringKey()).password.value_or(QString());
+}
+
+// Forwards connections to the server. The first answer the server gives once the client
+// has sent more than holdAfter bytes (the first message) is held for holdMs, then passed
+// on, and that connection ends: between two messages, as the bytes are encrypted.
+class HoldingRelay : public QTcpServer
+{
+public:
+    HoldingRelay(quint16 target, qint64 holdAfter, int holdMs)
+        : m_target(target), m_holdAfter(holdAfter), m_holdMs(holdMs)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = nextPendingConnection())
+                relay(client);
+        });
+    }
+    bool held = false;
+
+private:
+    void relay(QTcpSocket* client)
+    {
+        auto* server = new QTcpSocket(client);
+        auto* sent = new qint64(0);
+        connect(client, &QObject::destroyed, [sent] { delete sent; });
+        server->connectToHost(QHostAddress::LocalHost, m_target);
+        server->waitForConnected(5000);
+        connect(client, &QTcpSocket::readyRead, server, [=] {
+            const QByteArray bytes = client->readAll();
+            *sent += bytes.size();
+            server->write(bytes);
+        });
+        connect(server, &QTcpSocket::readyRead, client, [=, this] {
+            const QByteArray bytes = server->readAll();
+            if (held || *sent <= m_holdAfter) {
+                client->write(bytes);
+                return;
+            }
+            held = true;
+            QTimer::singleShot(m_holdMs, client, [=] {
+                client->write(bytes);
+                client->flush();
+                server->abort();
+                client->close();
+            });
+        });
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    }
+    quint16 m_target;
+    qint64 m_holdAfter;
+    int m_holdMs;
+};
+} // namespace
+
+OAuthSignInTest::OAuthSignInTest() = default;
+OAuthSignInTest::~OAuthSignInTest() = default;
+
+void OAuthSignInTest::initTestCase()
+{
+    recordOutput(&m_output);
+    QVERIFY2(!QStandardPaths::findExecutable("chromium").isEmpty(), "chromium is not installed");
+    qputenv("PATH", qgetenv("PATH") + ":/usr/sbin");
+    QVERIFY(BrowserLog::setUp(m_folder.filePath("browser")));
+    m_certificates = trustedCertificates(m_folder.path());
+    QVERIFY2(m_certificates, "openssl could not make the test certificates");
+    QVERIFY2(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty(), "no private session bus");
+    useOwnHome(m_folder.filePath("home"));
+    QVERIFY2(startKeyring(), "gnome-keyring is not installed");
+}
+
+void OAuthSignInTest::cleanup()
+{
+    QVERIFY(!CurrentRun::underWay());
+    QVERIFY2(BrowserLog::allEnded(), "a browser of the test still runs");
+}
+
+void OAuthSignInTest::signsInOnceThenWithoutBrowser()
+{
+    SignInAccount a(*m_certificates, {"Bob Example <bob@example.org>", "carol@example.net"});
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    const int browsersBefore = BrowserLog::started();
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    dialogs.expectWait(SignInAccount::boxText());
+    dialogs.expectMessage(where(2, a.port()));
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+
+    const QList<QJsonObject> authorized = a.auth.events("authorize");
+    QCOMPARE(authorized.size(), 1);
+    QCOMPARE(authorized[0]["challenge_method"].toString(), QStringLiteral("S256"));
+    QVERIFY(authorized[0]["redirect_uri"].toString().startsWith("http://127.0.0.1:"));
+    QVERIFY(BrowserLog::allEnded());
+    QVERIFY2(BrowserLog::lastPage().contains(LoopbackReplyHandler::SignedInText),
+             qPrintable(BrowserLog::lastPage()));
+    QJsonArray messages = drafts(a, *m_certificates);
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[1].toObject()["to"].toString(), QStringLiteral("carol@example.net"));
+    const QString refreshToken = keptRefreshToken(a);
+    QVERIFY(a.auth.tokens().contains(refreshToken));
+
+    // The next run signs in with the kept refresh token, without a browser.
+    dialogs.reset();
+    dialogs.expectMessage(where(2, a.port()));
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    QCOMPARE(a.auth.events("authorize").size(), 1);
+    QCOMPARE(BrowserLog::started() - browsersBefore, 1);
+    QCOMPARE(grantTypes(a.auth), QStringList({"authorization_code", "refresh_token"}));
+    QCOMPARE(drafts(a, *m_certificates).size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(a.tokenLogins(), 2, 15000);
+    // The service handed out a new refresh token with the new access token.
+    QVERIFY(keptRefreshToken(a) != refreshToken);
+    QVERIFY(a.auth.tokens().contains(keptRefreshToken(a)));
+    a.window.verifyReset();
+}
+
+void OAuthSignInTest::revokedRefreshTokenBringsTheBrowserBackOnce()
+{
+    SignInAccount a(*m_certificates, {"bob@example.org"});
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    dialogs.expectWait(SignInAccount::boxText());
+    dialogs.expectMessage(where(1, a.port()));
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    const QString revoked = keptRefreshToken(a);
+    QVERIFY(a.auth.revoke(revoked));
+
+    dialogs.reset();
+    dialogs.expectWait(SignInAccount::boxText());
+    dialogs.expectMessage(where(1, a.port()));
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    QCOMPARE(a.auth.events("authorize").size(), 2);
+    QCOMPARE(grantTypes(a.auth), QStringList({"authorization_code", "refresh_token invalid_grant",
+                                              "authorization_code"}));
+    QVERIFY(!keptRefreshToken(a).isEmpty());
+    QVERIFY(keptRefreshToken(a) != revoked);
+    QCOMPARE(drafts(a, *m_certificates).size(), 2);
+}
+
+void OAuthSignInTest::lockedKeyringSaysTheSignInWasNotRemembered()
+{
+    SignInAccount a(*m_certificates, {"bob@example.org", "carol@example.net"});
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    // The keyring is locked, and its prompt to unlock it cannot be shown: no one is at
+    // this desktop to answer it.
+    QCOMPARE(QProcess::execute("dbus-update-activation-environment", {"DISPLAY="}), 0);
+    QVERIFY(lockKeyring());
+    const auto unlock = qScopeGuard([] { QVERIFY(unlockKeyring()); });
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    for (int run = 1; run <= 2; ++run) {
+        dialogs.reset();
+        dialogs.expectWait(SignInAccount::boxText());
+        dialogs.expectMessage({});
+        dialogs.expectMessage(where(2, a.port()));
+        a.window.click();
+        QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+        const QString said = dialogs.shown().at(1).text;
+        QVERIFY2(said.startsWith(QStringLiteral("The sign-in for ann@example.com on localhost:%1 "
+                                                "was not remembered: the keyring did not take it (")
+                                     .arg(a.port())),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith("opens the browser again next time."), qPrintable(said));
+    }
+    // True to its word: the browser each run, said once each.
+    QCOMPARE(a.auth.events("authorize").size(), 2);
+    QCOMPARE(drafts(a, *m_certificates).size(), 4);
+}
+
+void OAuthSignInTest::shortLivedTokenIsRenewedBeforeTheNextLogin()
+{
+    SignInAccount a(*m_certificates, {"bob@example.org", "carol@example.net"}, {},
+                    randomBytes(300000));
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    a.auth.configure({{"expires_in", 5}});
+    // The first message's answer comes 6 seconds late, and then the connection ends: the
+    // second message needs a new login, after the token has run out.
+    HoldingRelay relay(a.port(), 200000, 6000);
+    a.window.setMailSetting("ImapServer", QStringLiteral("localhost:%1").arg(relay.serverPort()));
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    dialogs.expectWait(SignInAccount::boxText());
+    dialogs.expectMessage(where(2, relay.serverPort()));
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    QVERIFY(relay.held);
+    QCOMPARE(drafts(a, *m_certificates).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(a.tokenLogins(), 2, 15000);
+    QCOMPARE(grantTypes(a.auth), QStringList({"authorization_code", "refresh_token"}));
+    // Dovecot never saw a token that had run out.
+    for (const QJsonObject& introspected : a.auth.events("introspect"))
+        QVERIFY(introspected["active"].toBool());
+}
+
+void OAuthSignInTest::listenerAnswersOnlyItsOwnCallbackOnce()
+{
+    SignInAccount a(*m_certificates, {"bob@example.org"});
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    // The page waits until the strangers have knocked; the server then asks the listener
+    // once more with the code it was given.
+    a.auth.configure({{"answer", "hold"}, {"probe", true}});
+    std::optional<QByteArray> elsewhere, forged, early;
+    auto knock = [&] {
+        const QUrlQuery query(a.lastOpened());
+        const QString state = query.queryItemValue("state");
+        const quint16 port =
+            quint16(QUrl(query.queryItemValue("redirect_uri", QUrl::FullyDecoded)).port());
+        elsewhere = httpGet(port, "/elsewhere?code=c0de&state=" + state.toUtf8());
+        forged = httpGet(port, "/?code=f0rged&state=n0t-the-one");
+        early = httpGet(port, "/?error=access_denied&state=n0t-the-one");
+        a.auth.configure({{"answer", "hold"}, {"probe", true}, {"go", true}});
+    };
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    dialogs.expectWait(SignInAccount::boxText(), -1, knock);
+    dialogs.expectMessage(where(1, a.port()));
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+
+    QVERIFY(elsewhere.has_value());
+    QVERIFY2(elsewhere->startsWith("HTTP/1.1 404 "), elsewhere->constData());
+    QVERIFY(forged.has_value());
+    QVERIFY2(forged->contains(LoopbackReplyHandler::IgnoredText.toUtf8()), forged->constData());
+    QVERIFY(early.has_value());
+    QVERIFY2(early->contains(LoopbackReplyHandler::IgnoredText.toUtf8()), early->constData());
+    const QList<QJsonObject> probes = a.auth.events("probe");
+    QCOMPARE(probes.size(), 1);
+    QCOMPARE(probes[0]["outcome"].toString(), QStringLiteral("refused"));
+    QVERIFY(BrowserLog::allEnded());
+    QVERIFY(BrowserLog::lastPage().contains(LoopbackReplyHandler::SignedInText));
+    QCOMPARE(drafts(a, *m_certificates).size(), 1);
+}
+
+void OAuthSignInTest::runEndsBeforeAnythingIsPacked_data()
+{
+    QTest::addColumn<QJsonObject>("config");
+    QTest::addColumn<int>("cancelAfterMs"); // -1: the box waits; -2: no box
+    QTest::addColumn<int>("browserMs");
+    QTest::addColumn<bool>("serverDownAfterFirstRun");
+    QTest::addColumn<QString>("message"); // %1: the account's port
+
+    QTest::newRow("Cancel in the box")
+        << QJsonObject{{"answer", "never"}} << 300 << 60000 << false
+        << "The sign-in for ann@example.com on localhost:%1 was cancelled, so nothing was stored "
+           "there.";
+    QTest::newRow("nothing comes back in time")
+        << QJsonObject{{"answer", "never"}} << -1 << 3000 << false
+        << "No sign-in for ann@example.com on localhost:%1 came back from the browser within 3 "
+           "seconds, so nothing was stored there.";
+    QTest::newRow("the person declines")
+        << QJsonObject{{"answer", "deny"}} << -1 << 60000 << false
+        << "127.0.0.1 refused the sign-in for ann@example.com on localhost:%1, so nothing was "
+           "stored there. Its words: The user declined the sign-in.";
+    QTest::newRow("the token endpoint answers with an error")
+        << QJsonObject{{"token_error",
+                        QJsonObject{{"error", "invalid_client"},
+                                    {"error_description",
+                                     "AADSTS700016: Application not found in the directory."}}}}
+        << -1 << 60000 << false
+        << "127.0.0.1 refused the sign-in for ann@example.com on localhost:%1, so nothing was "
+           "stored there. Its words: AADSTS700016: Application not found in the directory. "
+           "(invalid_client)";
+    QTest::newRow("no browser can be opened")
+        << QJsonObject{{"no browser", true}} << -2 << 60000 << false
+        << "The sign-in for ann@example.com on localhost:%1 could not start (no browser could be "
+           "opened), so nothing was stored there.";
+    QTest::newRow("the authorization server is down")
+        << QJsonObject() << -2 << 60000 << true
+        << "The sign-in service at 127.0.0.1 gave no usable answer for ann@example.com on "
+           "localhost:%1 (Connection refused), so nothing was stored there.";
+}
+
+void OAuthSignInTest::runEndsBeforeAnythingIsPacked()
+{
+    QFETCH(QJsonObject, config);
+    QFETCH(int, cancelAfterMs);
+    QFETCH(int, browserMs);
+    QFETCH(bool, serverDownAfterFirstRun);
+    QFETCH(QString, message);
+    SignInAccount a(*m_certificates, {"bob@example.org"});
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    int stored = 0;
+    if (serverDownAfterFirstRun) {
+        dialogs.expectWait(SignInAccount::boxText());
+        dialogs.expectMessage(where(1, a.port()));
+        a.window.click();
+        QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+        dialogs.reset();
+        a.auth.stop();
+        stored = 1;
+    }
+    a.auth.configure(config);
+    a.allowBrowser(browserMs);
+    if (config.contains("no browser"))
+        a.window.services.desktop.urlOpener = [](const QUrl&) { return false; };
+    if (cancelAfterMs != -2)
+        dialogs.expectWait(SignInAccount::boxText(), cancelAfterMs);
+    dialogs.expectMessage(message.arg(a.port()));
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    QVERIFY(a.window.leftBehind().isEmpty());
+    a.window.verifyReset();
+    QCOMPARE(drafts(a, *m_certificates).size(), stored);
+    QCOMPARE(a.tokenLogins(), stored);
+}
+
+void OAuthSignInTest::serverRefusesTheToken_data()
+{
+    QTest::addColumn<QString>("mechanisms");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("XOAUTH2") << "xoauth2"
+                             << "Authentication failed. (status 401, scope \"mail\")";
+    QTest::newRow("OAUTHBEARER") << "oauthbearer"
+                                 << "Authentication failed. (status invalid_token)";
+}
+
+void OAuthSignInTest::serverRefusesTheToken()
+{
+    QFETCH(QString, mechanisms);
+    QFETCH(QString, words);
+    DovecotServer::Options options;
+    options.oauthMechanisms = mechanisms;
+    SignInAccount a(*m_certificates, {"bob@example.org"}, options);
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    // Tokens for another scope than the one the server wants.
+    a.window.setMailSetting("ImapOAuthScope", "calendar");
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    dialogs.expectWait(SignInAccount::boxText());
+    dialogs.expectMessage(QStringLiteral("localhost:%1 refused the sign-in of ann@example.com: %2")
+                              .arg(a.port())
+                              .arg(words));
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    // Refreshed once and tried again, never a second browser.
+    QCOMPARE(grantTypes(a.auth), QStringList({"authorization_code", "refresh_token"}));
+    QCOMPARE(a.auth.events("authorize").size(), 1);
+    QCOMPARE(a.auth.events("introspect").size(), 2);
+    QCOMPARE(drafts(a, *m_certificates).size(), 0);
+    QVERIFY(a.window.leftBehind().isEmpty());
+}
