@@ -22,6 +22,7 @@ public:
     bool open(const QString&) override { return false; }
     QStringList openCommand(const QString&) override { return {}; }
     QPoint cursorPos() override { return {}; }
+    bool openUrl(const QUrl&) override { return false; }
 };
 
 // Records the plain messages; any other dialog fails the test.
