@@ -6,6 +6,12 @@ namespace {
 constexpr QChar Replacement(0xFFFD);
 const QString Ellipsis = QStringLiteral("\u2026");
 
+bool isReordering(char32_t c)
+{
+    return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 bool isControl(char32_t c)
 {
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
@@ -34,12 +40,6 @@ void appendNeutralised(QString& out, QStringView text, bool keepLineBreaks)
 }
 
 } // namespace
-
-bool isReordering(char32_t c)
-{
-    return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
 
 QString fromOutside(const QString& text, qsizetype maxLength)
 {

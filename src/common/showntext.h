@@ -20,6 +20,4 @@ QString fromOutside(const QString& text, qsizetype maxLength = DefaultLimit);
 // Nothing is cut.
 QString neutralised(const QString& message);
 
-bool isReordering(char32_t c);
-
 } // namespace ShownText
