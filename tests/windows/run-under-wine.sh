@@ -5,7 +5,7 @@ set -euo pipefail
 source_dir=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 cd "$source_dir"
 
-if [ ! -f /opt/qt6-mingw64/lib/cmake/Qt6/Qt6Config.cmake ]; then
+if [ ! -f /opt/qt6-mingw64/lib/cmake/Qt6/Qt6Config.cmake ] || [ ! -f /opt/qt6-mingw64/lib/pkgconfig/gmime-3.0.pc ]; then
     if [ -f ../shared/windows-sdk/sdk-mingw64.tar.xz ] || [ "${PARCELWICK_BUILD_WINDOWS_SDK:-0}" = 1 ]; then
         ./scripts/windows-sdk.sh
     else
@@ -45,6 +45,9 @@ wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid" /ve /d 'Outlook stand-in' 
 wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$standin" /f >/dev/null
 wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d Apartment /f >/dev/null
 
+# PARCELWICK_WINE_SECTIONS="pictures imap" runs only the named sections below; all by default.
+wants() { [ -z "${PARCELWICK_WINE_SECTIONS:-}" ] || [[ " $PARCELWICK_WINE_SECTIONS " == *" $1 "* ]]; }
+
 failed=0
 # QtTest under Wine writes its log to a file; it is shown whatever the outcome.
 run() {
@@ -56,19 +59,22 @@ run() {
     fi
     cat "$log" 2>/dev/null || { echo "FAILED: $1 wrote no log"; failed=1; }
 }
-run "$build/tests/windows/tst_outlook.exe"
+wants outlook && run "$build/tests/windows/tst_outlook.exe"
 # ---- Simple MAPI: the stand-in mail program as the prefix's default mail program;
 # MAPI32.DLL hands MAPISendMailW to the DLLPath of the default under Software\Clients\Mail.
 mapi_client='HKLM\Software\Clients\Mail'
 mapi_standin="Z:${build//\//\\}\\tests\\windows\\mapistandin.dll"
+if wants mapi; then
 wine reg add "$mapi_client" /ve /d 'Parcelwick MAPI stand-in' /f >/dev/null
 wine reg add "$mapi_client\\Parcelwick MAPI stand-in" /v DLLPath /d "$mapi_standin" /f >/dev/null
 run "$build/tests/windows/tst_mapi.exe"
+fi
 # ---- end of Simple MAPI
 
 # The test programs of what every system shares, one class at a time (each class
 # writes the log anew), and the Windows platform layer itself.
 export PARCELWICK_APP_DIR="Z:${build//\//\\}\\app" PARCELWICK_SOURCE_DIR="Z:${source_dir//\//\\}"
+if wants shared; then
 for program in recipients app; do
     classes=$(tr '\n' ' ' <"tests/$program/main.cpp" | grep -o 'runTests<[^>]*>' |
         sed 's/runTests<//; s/>//; s/[, ]\+/ /g')
@@ -78,10 +84,12 @@ for program in recipients app; do
 done
 run "$build/tests/windows/tst_windowsplatform.exe"
 wine "$build/app/parcelwick.exe" --version | grep -q "^parcelwick " || { echo "FAILED: parcelwick.exe --version"; failed=1; }
+fi
 
 # ---- zip.exe on Windows paths --------------------------------------------------------
 # The test program makes archives under Wine; unzip, 7-Zip and Python's zipfile read
 # them back here.
+if wants zip; then
 zip_output=$WINEPREFIX/zip-archives
 mkdir -p "$zip_output"
 export PARCELWICK_ZIP_OUTPUT="Z:${zip_output//\//\\}"
@@ -93,10 +101,12 @@ for archive in "$zip_output"/*.zip; do
     7zz t "$archive" >/dev/null || { echo "FAILED: 7zz t $archive"; failed=1; }
 done
 python3 "$source_dir/tests/windows/check_archives.py" "$zip_output" || failed=1
+fi
 # ---- end of zip.exe on Windows paths -------------------------------------------------
 
 # The installer, silently: installs, the installed program starts, and uninstalling
 # removes every file and entry it made but keeps the user's settings.
+if wants installer; then
 cmake --build --preset windows --target installer >/dev/null
 installed="$WINEPREFIX/drive_c/Program Files/Parcelwick"
 sendto="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/SendTo/Parcelwick.lnk"
@@ -115,4 +125,5 @@ check test ! -e "$sendto"
 if wine reg query "$uninstall_key" >/dev/null 2>&1; then echo "FAILED: uninstall entry left"; failed=1; fi
 check wine reg query "$settings_key" /v Subject
 echo "installer: $(stat -c %s "$build/Parcelwick-1.0.0-setup.exe") bytes"
+fi
 exit $failed
