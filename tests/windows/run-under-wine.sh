@@ -5,7 +5,7 @@ set -euo pipefail
 source_dir=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 cd "$source_dir"
 
-if [ ! -f /opt/qt6-mingw64/lib/cmake/Qt6/Qt6Config.cmake ] || [ ! -f /opt/qt6-mingw64/lib/pkgconfig/gmime-3.0.pc ]; then
+if [ ! -f /opt/qt6-mingw64/lib/cmake/Qt6/Qt6Config.cmake ] || [ ! -f /opt/qt6-mingw64/include/qt6keychain/keychain.h ]; then
     if [ -f ../shared/windows-sdk/sdk-mingw64.tar.xz ] || [ "${PARCELWICK_BUILD_WINDOWS_SDK:-0}" = 1 ]; then
         ./scripts/windows-sdk.sh
     else
