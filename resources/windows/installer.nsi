@@ -1,5 +1,6 @@
 ; Parcelwick for Windows: installs the application folder made by the windows preset.
-; makensis -DVERSION=1.0.0 -DAPPDIR=<build>\app -DOUTFILE=<file> installer.nsi
+; makensis -DVERSION=1.0.0 -DAPPDIR=<build>\app -DFILELIST=<nsh> -DOUTFILE=<file> installer.nsi
+; FILELIST is made from the same folder by cmake/InstallerFiles.cmake.
 Unicode true
 ; A 64-bit installer for a 64-bit program (and for Wine without its 32-bit part).
 Target amd64-unicode
@@ -55,24 +56,19 @@ Section "Parcelwick"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
 
-; Removes what the installer put there; the user's settings in
-; HKCU\Software\VB and VBA Program Settings stay.
+; Removes what the installer put there, file by file (FILELIST names them); the user's
+; settings in HKCU\Software\VB and VBA Program Settings and the secrets kept in the
+; Credential Manager stay.
 Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     SetShellVarContext current
     Delete "$SENDTO\${PRODUCT}.lnk"
     SetShellVarContext all
-    RMDir /r "$INSTDIR\Samples"
-    RMDir /r "$INSTDIR\x"
-    RMDir /r "$INSTDIR\platforms"
-    RMDir /r "$INSTDIR\styles"
-    RMDir /r "$INSTDIR\imageformats"
-    Delete "$INSTDIR\*.exe"
-    Delete "$INSTDIR\*.dll"
-    Delete "$INSTDIR\HAND-M.CUR"
-    Delete "$INSTDIR\drag.ico"
+    !include "${FILELIST}"
+    Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     DeleteRegKey HKLM "Software\${PUBLISHER}\${PRODUCT}"
+    DeleteRegKey /ifempty HKLM "Software\${PUBLISHER}"
 SectionEnd
