@@ -6,6 +6,7 @@ Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !define PRODUCT "Parcelwick"
 !define PUBLISHER "Quorvane"
@@ -33,6 +34,16 @@ UninstPage instfiles
 
 Section "Parcelwick"
     SetShellVarContext all
+    ; An installed earlier version is uninstalled first (where its own uninstall entry
+    ; says it is), so that none of the files this version no longer ships stays behind.
+    ; The settings stay, as with any uninstall.
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\uninstall.exe"
+        ExecWait '"$0\uninstall.exe" /S _?=$0'
+        Delete "$0\uninstall.exe"
+        RMDir "$0"
+    ${EndIf}
     SetOutPath "$INSTDIR"
     File /r "${APPDIR}\*.*"
     WriteUninstaller "$INSTDIR\uninstall.exe"

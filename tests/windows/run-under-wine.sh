@@ -105,9 +105,10 @@ fi
 # ---- end of zip.exe on Windows paths -------------------------------------------------
 
 # ---- the installer -------------------------------------------------------------------
-# Silently: installs every DLL the installed program loads, the installed program opens
-# its window on the display by itself, and uninstalling removes every file and entry it
-# made but keeps the user's settings.
+# Silently, over an earlier version: installs every DLL the installed program loads and
+# nothing of the earlier version, the installed program opens its window on the display
+# by itself, and uninstalling removes every file and entry it made but keeps the user's
+# settings.
 
 # Every DLL that the programs and plugins in folder $1 import, followed recursively, is in
 # that folder or is one of Windows' own (the prefix's system32, or an API set, which the
@@ -184,6 +185,21 @@ check_installed_window() {
     return $status
 }
 
+# An installer of an earlier version in folder $1, whose files (a DLL, a plugin folder)
+# the current one no longer ships.
+make_earlier_installer() {
+    local folder=$1
+    mkdir -p "$folder/app/sqldrivers"
+    for file in parcelwick.exe Qt6Xml.dll sqldrivers/qsqlite.dll; do
+        printf 'earlier\n' >"$folder/app/$file"
+    done
+    cmake -DAPP_DIR="$folder/app" -DOUT="$folder/files.nsh" -P "$source_dir/cmake/InstallerFiles.cmake"
+    makensis -V1 -INPUTCHARSET UTF8 -DVERSION=0.9.0 -DAPPDIR="$folder/app" \
+        -DFILELIST="$folder/files.nsh" -DOUTFILE="$folder/Parcelwick-0.9.0-setup.exe" \
+        -DICON="$source_dir/resources/windows/parcelwick.ico" \
+        "$source_dir/resources/windows/installer.nsi" >/dev/null
+}
+
 if wants installer; then
 cmake --build --preset windows --target installer >/dev/null
 installed="$WINEPREFIX/drive_c/Program Files/Parcelwick"
@@ -194,7 +210,12 @@ publisher_key='HKLM\Software\Quorvane'
 settings_key='HKCU\Software\VB and VBA Program Settings\Quorvane\Parcelwick'
 check() { "$@" || { echo "FAILED: installer: $*"; failed=1; }; }
 absent() { ! "$@" >/dev/null 2>&1 || { echo "FAILED: installer: left behind: $*"; failed=1; }; }
+make_earlier_installer "$WINEPREFIX/earlier"
+wine "$WINEPREFIX/earlier/Parcelwick-0.9.0-setup.exe" /S && wineserver -w
+check test -f "$installed/Qt6Xml.dll"
 wine "$build/Parcelwick-1.0.0-setup.exe" /S && wineserver -w
+absent test -e "$installed/Qt6Xml.dll"
+absent test -e "$installed/sqldrivers"
 check test -f "$installed/parcelwick.exe"
 check test -f "$start_menu"
 check test -f "$sendto"
