@@ -208,8 +208,10 @@ sendto="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Se
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Parcelwick'
 publisher_key='HKLM\Software\Quorvane'
 settings_key='HKCU\Software\VB and VBA Program Settings\Quorvane\Parcelwick'
-check() { "$@" || { echo "FAILED: installer: $*"; failed=1; }; }
+check() { "$@" >/dev/null || { echo "FAILED: installer: $*"; failed=1; }; }
 absent() { ! "$@" >/dev/null 2>&1 || { echo "FAILED: installer: left behind: $*"; failed=1; }; }
+# A first start for this user: no settings left by the sections before.
+wine reg delete 'HKCU\Software\VB and VBA Program Settings\Quorvane' /f >/dev/null 2>&1 || true
 make_earlier_installer "$WINEPREFIX/earlier"
 wine "$WINEPREFIX/earlier/Parcelwick-0.9.0-setup.exe" /S && wineserver -w
 check test -f "$installed/Qt6Xml.dll"
