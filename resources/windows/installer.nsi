@@ -1,10 +1,12 @@
 ; Parcelwick for Windows: installs the application folder made by the windows preset.
-; makensis -DVERSION=1.0.0 -DAPPDIR=<build>\app -DOUTFILE=<file> installer.nsi
+; makensis -DVERSION=1.0.0 -DAPPDIR=<build>\app -DFILELIST=<nsh> -DOUTFILE=<file> installer.nsi
+; FILELIST is made from the same folder by cmake/InstallerFiles.cmake.
 Unicode true
 ; A 64-bit installer for a 64-bit program (and for Wine without its 32-bit part).
 Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !define PRODUCT "Parcelwick"
 !define PUBLISHER "Quorvane"
@@ -32,6 +34,16 @@ UninstPage instfiles
 
 Section "Parcelwick"
     SetShellVarContext all
+    ; An installed earlier version is uninstalled first (where its own uninstall entry
+    ; says it is), so that none of the files this version no longer ships stays behind.
+    ; The settings stay, as with any uninstall.
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\uninstall.exe"
+        ExecWait '"$0\uninstall.exe" /S _?=$0'
+        Delete "$0\uninstall.exe"
+        RMDir "$0"
+    ${EndIf}
     SetOutPath "$INSTDIR"
     File /r "${APPDIR}\*.*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -55,24 +67,19 @@ Section "Parcelwick"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
 
-; Removes what the installer put there; the user's settings in
-; HKCU\Software\VB and VBA Program Settings stay.
+; Removes what the installer put there, file by file (FILELIST names them); the user's
+; settings in HKCU\Software\VB and VBA Program Settings and the secrets kept in the
+; Credential Manager stay.
 Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     SetShellVarContext current
     Delete "$SENDTO\${PRODUCT}.lnk"
     SetShellVarContext all
-    RMDir /r "$INSTDIR\Samples"
-    RMDir /r "$INSTDIR\x"
-    RMDir /r "$INSTDIR\platforms"
-    RMDir /r "$INSTDIR\styles"
-    RMDir /r "$INSTDIR\imageformats"
-    Delete "$INSTDIR\*.exe"
-    Delete "$INSTDIR\*.dll"
-    Delete "$INSTDIR\HAND-M.CUR"
-    Delete "$INSTDIR\drag.ico"
+    !include "${FILELIST}"
+    Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     DeleteRegKey HKLM "Software\${PUBLISHER}\${PRODUCT}"
+    DeleteRegKey /ifempty HKLM "Software\${PUBLISHER}"
 SectionEnd

@@ -104,26 +104,139 @@ python3 "$source_dir/tests/windows/check_archives.py" "$zip_output" || failed=1
 fi
 # ---- end of zip.exe on Windows paths -------------------------------------------------
 
-# The installer, silently: installs, the installed program starts, and uninstalling
-# removes every file and entry it made but keeps the user's settings.
+# ---- the installer -------------------------------------------------------------------
+# Silently, over an earlier version: installs every DLL the installed program loads and
+# nothing of the earlier version, the installed program opens its window on the display
+# by itself, and uninstalling removes every file and entry it made but keeps the user's
+# settings.
+
+# Every DLL that the programs and plugins in folder $1 import, followed recursively, is in
+# that folder or is one of Windows' own (the prefix's system32, or an API set, which the
+# loader resolves itself); every DLL beside the programs is imported by something. Wine
+# keeps a zlib1.dll of its own in system32, which Windows has not.
+check_installed_dlls() {
+    local folder=$1 system32=$WINEPREFIX/drive_c/windows/system32 status=0
+    local -A seen=()
+    local queue=("$folder/parcelwick.exe" "$folder/zip.exe" "$folder"/*/*.dll)
+    while ((${#queue[@]})); do
+        local file=${queue[0]} name found
+        queue=("${queue[@]:1}")
+        while read -r name; do
+            [ -z "${seen[${name,,}]:-}" ] || continue
+            seen[${name,,}]=1
+            found=$(find "$folder" -maxdepth 1 -iname "$name" -print -quit)
+            if [ -n "$found" ]; then
+                queue+=("$found")
+            elif [[ ${name,,} == zlib1.dll ]] || { [[ ${name,,} != api-ms-win-* ]] &&
+                [ -z "$(find "$system32" -maxdepth 1 -iname "$name" -print -quit)" ]; }; then
+                echo "FAILED: installer: ${file#"$folder"/} imports $name, which is not installed"
+                status=1
+            fi
+        done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+    done
+    for found in "$folder"/*.dll; do
+        name=$(basename "$found")
+        [ -n "${seen[${name,,}]:-}" ] ||
+            { echo "FAILED: installer: $name is installed but nothing imports it"; status=1; }
+    done
+    return $status
+}
+
+# Starts the installed program with Wine's X11 driver, waits for its window, takes a
+# screenshot into $1 and closes the program as its window's close button does.
+check_installed_window() {
+    local program=$1 shot=$2 window="" pid status=0
+    env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM -u PARCELWICK_APP_DIR \
+        wine "$program" >"$WINEPREFIX/installed-program.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 90); do
+        window=$(xdotool search --onlyvisible --name '^Parcelwick$' 2>/dev/null | head -n 1) || true
+        [ -z "$window" ] || break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 1
+    done
+    if [ -z "$window" ]; then
+        echo "FAILED: installer: the installed parcelwick.exe showed no window"
+        cat "$WINEPREFIX/installed-program.log"
+        kill "$pid" 2>/dev/null || true
+        return 1
+    fi
+    sleep 3 # lets the window paint itself
+    import -window root "$shot"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local colours
+    colours=$(convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format %k info:)
+    # A drawn window has text, frames and buttons; an empty or unpainted one is one colour.
+    if [ "${colours:-0}" -lt 8 ]; then
+        echo "FAILED: installer: the window in $shot has $colours colours"
+        status=1
+    fi
+    wine taskkill /im parcelwick.exe >/dev/null 2>&1 || true
+    for _ in $(seq 30); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "FAILED: installer: the installed parcelwick.exe did not close"
+        kill "$pid" 2>/dev/null || true
+        status=1
+    fi
+    wait "$pid" 2>/dev/null || true
+    return $status
+}
+
+# An installer of an earlier version in folder $1, whose files (a DLL, a plugin folder)
+# the current one no longer ships.
+make_earlier_installer() {
+    local folder=$1
+    mkdir -p "$folder/app/sqldrivers"
+    for file in parcelwick.exe Qt6Xml.dll sqldrivers/qsqlite.dll; do
+        printf 'earlier\n' >"$folder/app/$file"
+    done
+    cmake -DAPP_DIR="$folder/app" -DOUT="$folder/files.nsh" -P "$source_dir/cmake/InstallerFiles.cmake"
+    makensis -V1 -INPUTCHARSET UTF8 -DVERSION=0.9.0 -DAPPDIR="$folder/app" \
+        -DFILELIST="$folder/files.nsh" -DOUTFILE="$folder/Parcelwick-0.9.0-setup.exe" \
+        -DICON="$source_dir/resources/windows/parcelwick.ico" \
+        "$source_dir/resources/windows/installer.nsi" >/dev/null
+}
+
 if wants installer; then
 cmake --build --preset windows --target installer >/dev/null
 installed="$WINEPREFIX/drive_c/Program Files/Parcelwick"
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Parcelwick.lnk"
 sendto="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/SendTo/Parcelwick.lnk"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Parcelwick'
+publisher_key='HKLM\Software\Quorvane'
 settings_key='HKCU\Software\VB and VBA Program Settings\Quorvane\Parcelwick'
-check() { "$@" || { echo "FAILED: installer: $*"; failed=1; }; }
+check() { "$@" >/dev/null || { echo "FAILED: installer: $*"; failed=1; }; }
+absent() { ! "$@" >/dev/null 2>&1 || { echo "FAILED: installer: left behind: $*"; failed=1; }; }
+# A first start for this user: no settings left by the sections before.
+wine reg delete 'HKCU\Software\VB and VBA Program Settings\Quorvane' /f >/dev/null 2>&1 || true
+make_earlier_installer "$WINEPREFIX/earlier"
+wine "$WINEPREFIX/earlier/Parcelwick-0.9.0-setup.exe" /S && wineserver -w
+check test -f "$installed/Qt6Xml.dll"
 wine "$build/Parcelwick-1.0.0-setup.exe" /S && wineserver -w
+absent test -e "$installed/Qt6Xml.dll"
+absent test -e "$installed/sqldrivers"
 check test -f "$installed/parcelwick.exe"
+check test -f "$start_menu"
 check test -f "$sendto"
 check wine reg query "$uninstall_key" /v DisplayVersion
-wine "$installed/parcelwick.exe" --version | grep -q "^parcelwick " || { echo "FAILED: installed parcelwick.exe"; failed=1; }
+check_installed_dlls "$installed" || failed=1
+# From here on the installed copy runs on what was installed, not on the build's folders.
+env -u WINEPATH -u QT_PLUGIN_PATH wine "$installed/parcelwick.exe" --version | grep -q "^parcelwick " ||
+    { echo "FAILED: installed parcelwick.exe --version"; failed=1; }
+check_installed_window "$installed/parcelwick.exe" "$build/installed-program.png" || failed=1
+wineserver -w
 wine reg add "$settings_key" /v Subject /d kept /f >/dev/null
 wine "$installed/uninstall.exe" /S && wineserver -w
-check test ! -e "$installed"
-check test ! -e "$sendto"
-if wine reg query "$uninstall_key" >/dev/null 2>&1; then echo "FAILED: uninstall entry left"; failed=1; fi
+absent test -e "$installed"
+absent test -e "$start_menu"
+absent test -e "$sendto"
+absent wine reg query "$uninstall_key"
+absent wine reg query "$publisher_key"
 check wine reg query "$settings_key" /v Subject
 echo "installer: $(stat -c %s "$build/Parcelwick-1.0.0-setup.exe") bytes"
 fi
+# ---- end of the installer ------------------------------------------------------------
 exit $failed
