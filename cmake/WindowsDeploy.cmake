@@ -24,10 +24,16 @@ list(APPEND PARCELWICK_WINDOWS_DLL_DIRS "${dir}")
 set(qt_dlls Qt6Core Qt6Gui Qt6Widgets Qt6Network)
 list(TRANSFORM qt_dlls PREPEND "${PARCELWICK_QT_BIN}/")
 list(TRANSFORM qt_dlls APPEND ".dll")
+# The picture step: libvips and exiv2, with GLib under libvips and zlib under both.
+set(picture_dlls libvips-42 libexiv2 libglib-2.0-0 libgobject-2.0-0 libgio-2.0-0 libgmodule-2.0-0)
+list(TRANSFORM picture_dlls PREPEND "${PARCELWICK_QT_BIN}/")
+list(TRANSFORM picture_dlls APPEND ".dll")
+find_file(PARCELWICK_ZLIB_DLL zlib1.dll
+    PATHS /usr/x86_64-w64-mingw32/lib /usr/x86_64-w64-mingw32/bin NO_DEFAULT_PATH REQUIRED)
 add_custom_target(parcelwick_windows_runtime ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory
         ${PARCELWICK_APP_DIR}/platforms ${PARCELWICK_APP_DIR}/styles ${PARCELWICK_APP_DIR}/imageformats
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_dlls}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_dlls} ${picture_dlls} ${PARCELWICK_ZLIB_DLL}
         ${PARCELWICK_LIBSTDCXX_DLL} ${PARCELWICK_LIBGCC_DLL} ${PARCELWICK_WINPTHREAD_DLL}
         ${PARCELWICK_APP_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different
@@ -37,7 +43,7 @@ add_custom_target(parcelwick_windows_runtime ALL
         ${PARCELWICK_QT_PLUGINS}/styles/qwindowsvistastyle.dll ${PARCELWICK_APP_DIR}/styles
     COMMAND ${CMAKE_COMMAND} -E copy_if_different
         ${PARCELWICK_QT_PLUGINS}/imageformats/qico.dll ${PARCELWICK_APP_DIR}/imageformats
-    COMMENT "Putting the Qt and MinGW runtime DLLs beside the program")
+    COMMENT "Putting the Qt, picture and MinGW runtime DLLs beside the program")
 
 # The installer, Parcelwick-<version>-setup.exe, from the application folder.
 find_program(PARCELWICK_MAKENSIS makensis)
