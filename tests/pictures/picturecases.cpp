@@ -143,7 +143,8 @@ QString copy(const PictureCase& pictureCase, const QString& source, const QStrin
         return QStringLiteral("packed from %1, not %2").arg(outcome.packedPath, packed);
     if (pictureCase.copyName.isEmpty() && !QDir(targetFolder).isEmpty())
         return QStringLiteral("a copy was made");
-    if (outcome.packedBytes != QFileInfo(packed).size())
+    // A picture left out counts no bytes packed.
+    if (outcome.kind != PictureOutcome::LeftOut && outcome.packedBytes != QFileInfo(packed).size())
         return QStringLiteral("%1 bytes counted, %2 written")
             .arg(outcome.packedBytes)
             .arg(QFileInfo(packed).size());
