@@ -1,12 +1,15 @@
 // The Linux half of the picture cases the Windows build runs under Wine (whose libvips
 // decodes no WebP or TIFF): "make ROOT" makes each case's picture in
 // ROOT/in/<folder>/<case>/, "check ROOT" reads back the copies the Windows test made in
-// ROOT/out/<folder>/<case>/. Prints a FAILED line for each case that is wrong.
+// ROOT/out/<folder>/<case>/; "make" also makes the large HEICs of the memory budget. Prints a
+// FAILED line for each case that is wrong.
 #include "picturecasecheck.h"
+#include "picturefixture.h"
 
 #include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 int main(int argc, char* argv[])
 {
@@ -33,6 +36,17 @@ int main(int argc, char* argv[])
         if (!problems.isEmpty()) {
             std::printf("FAILED: picture case \"%s\": %s\n", qPrintable(pictureCase.name),
                         qPrintable(problems));
+            ++failed;
+        }
+    }
+    if (arguments.at(1) == "make") {
+        const QDir large(
+            root.filePath("in/" + PictureCases::Folder + '/' + PictureCases::LargeHeics));
+        const QString first = large.filePath(PictureCases::LargeHeicNames.at(0));
+        const bool made = large.mkpath(".") && PictureFixture::makeLargeHeic(first) &&
+                          QFile::copy(first, large.filePath(PictureCases::LargeHeicNames.at(1)));
+        if (!made) {
+            std::printf("FAILED: the large HEICs could not be made\n");
             ++failed;
         }
     }

@@ -31,6 +31,12 @@ namespace PictureCases {
 // a program that passes file names whole finds them.
 inline const QString Folder = QStringLiteral("Bilder Ünïcödé 写真");
 
+// Two large HEICs (PictureFixture::makeLargeHeic) that the memory budget lets be made
+// only one at a time, in this folder beside the cases' folders.
+inline const QString LargeHeics = QStringLiteral("large HEICs");
+inline const QStringList LargeHeicNames = {QStringLiteral("first.heic"),
+                                           QStringLiteral("second.heic")};
+
 // Without decodesWebpAndTiff (the Windows libvips has no loader for them) a WebP or TIFF
 // takes the path of a picture that cannot be decoded: packed at its own size, without
 // its details.

@@ -39,6 +39,11 @@ bool makeNoiseJpeg(const QString& path, int width, int height)
                            "+noise", "Random", "-type", "TrueColor", "-quality", "92", path});
 }
 
+bool makeLargeHeic(const QString& path)
+{
+    return run("vips", {"black", path + "[Q=50,bitdepth=12]", "3960", "3000", "--bands", "3"});
+}
+
 bool tag(const QString& path, const QStringList& assignments)
 {
     return run("exiftool",

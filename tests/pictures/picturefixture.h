@@ -16,6 +16,8 @@ bool haveTools();
 // A photo-like JPEG of width × height (random noise, which compresses as badly as
 // real detail), made with ImageMagick.
 bool makeNoiseJpeg(const QString& path, int width, int height);
+// A HEIC of 12 megapixels at 12 bits, which libheif holds whole in about 180 MB.
+bool makeLargeHeic(const QString& path);
 // Tags written with exiftool, e.g. {"-GPSLatitude=48.1", "-Orientation#=6"}.
 bool tag(const QString& path, const QStringList& assignments);
 // exiftool's tags of path, by group:name (-G1).

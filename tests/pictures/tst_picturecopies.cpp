@@ -60,7 +60,7 @@ void PictureCopyTest::largeHeicsMadeOneAtATime()
     QTemporaryDir dir;
     const QString first = dir.filePath("first.heic");
     const QString second = dir.filePath("second.heic");
-    QVERIFY(run("vips", {"black", first + "[Q=50,bitdepth=12]", "3960", "3000", "--bands", "3"}));
+    QVERIFY(makeLargeHeic(first));
     QVERIFY(QFile::copy(first, second));
     QProcess driver;
     driver.start(QCoreApplication::applicationDirPath() + "/pictures_driver",

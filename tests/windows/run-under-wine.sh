@@ -113,7 +113,7 @@ picture_cases=$source_dir/build/default/tests/pictures/picture_cases
 { cmake --preset default && cmake --build --preset default --target picture_cases; } >/dev/null
 picture_root=$WINEPREFIX/drive_c/pictures
 "$picture_cases" make "$picture_root" || failed=1
-for class in TestPicturesWindows PictureQueueTest; do
+for class in TestPicturesWindows TestPictureMemoryWindows PictureQueueTest; do
     PARCELWICK_PICTURE_ROOT='C:\pictures' PARCELWICK_TEST_CLASSES=$class \
         run "$build/tests/windows/tst_pictureswindows.exe"
 done

@@ -13,6 +13,32 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+namespace {
+// PARCELWICK_PICTURE_ROOT\<side>\<folder>
+QDir pictureFolder(const QString& side)
+{
+    const QString root = qEnvironmentVariable("PARCELWICK_PICTURE_ROOT");
+    return QDir(QDir(root).filePath(side + '/' + PictureCases::Folder));
+}
+
+qint64 peakWorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return qint64(counters.PeakWorkingSetSize);
+}
+
+qint64 workingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return qint64(counters.WorkingSetSize);
+}
+} // namespace
 
 class TestPicturesWindows : public QObject
 {
@@ -30,10 +56,10 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString root = qEnvironmentVariable("PARCELWICK_PICTURE_ROOT");
-        QVERIFY2(!root.isEmpty(), "PARCELWICK_PICTURE_ROOT names the folder of the pictures");
-        m_in.setPath(QDir(root).filePath("in/" + PictureCases::Folder));
-        m_out.setPath(QDir(root).filePath("out/" + PictureCases::Folder));
+        QVERIFY2(qEnvironmentVariableIsSet("PARCELWICK_PICTURE_ROOT"),
+                 "PARCELWICK_PICTURE_ROOT names the folder of the pictures");
+        m_in = pictureFolder("in");
+        m_out = pictureFolder("out");
         QVERIFY2(m_in.exists(), qPrintable(m_in.path()));
         PictureCopier::initialize();
     }
@@ -100,9 +126,37 @@ private slots:
     }
 };
 
+// The memory budget with the Windows heap: run in a process of its own, as the test script
+// runs every class, so that the peak is the batch's.
+class TestPictureMemoryWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void largeHeicsMadeOneAtATime()
+    {
+        // libheif holds each whole: under Wine the working set rose by about 160 MB when
+        // they were made one after the other, by 280 MB when both were made at once.
+        const QDir in(pictureFolder("in").filePath(PictureCases::LargeHeics));
+        const QString out = pictureFolder("out").filePath(PictureCases::LargeHeics);
+        QList<PictureJob> jobs;
+        for (const QString& name : PictureCases::LargeHeicNames)
+            jobs.append({in.filePath(name), out + '/' + name});
+        PictureCopier::initialize();
+        const qint64 before = workingSet();
+        const QList<PictureOutcome> outcomes = PictureBatch::run(
+            PictureCopier(1280, false), jobs, [](int) {}, [] { return false; });
+        const qint64 risenMb = (peakWorkingSet() - before) >> 20;
+        for (const PictureOutcome& outcome : outcomes)
+            QCOMPARE(outcome.kind, PictureOutcome::MadeSmaller);
+        qInfo("peak working set rose by %lld MB for two large HEICs", risenMb);
+        QVERIFY2(risenMb < 220, qPrintable(QString::number(risenMb)));
+    }
+};
+
 int main(int argc, char* argv[])
 {
-    return runTests<TestPicturesWindows, PictureQueueTest>(argc, argv);
+    return runTests<TestPicturesWindows, TestPictureMemoryWindows, PictureQueueTest>(argc, argv);
 }
 
 #include "tst_pictureswindows.moc"
