@@ -15,7 +15,7 @@ struct HeapOptimizeResourcesInformation
 void optimizeResources(HANDLE heap)
 {
     HeapOptimizeResourcesInformation information;
-    // Older Windows (and Wine) refuse the class; the heap then stays as it was.
+    // Windows before 8.1 refuses the class; the heap then stays as it was.
     if (heap)
         HeapSetInformation(heap, HeapOptimizeResources, &information, sizeof information);
 }
