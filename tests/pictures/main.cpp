@@ -1,8 +1,9 @@
 #include "testmain.h"
+#include "tst_picturequeue.h"
 #include "tst_pictures.h"
 
 int main(int argc, char* argv[])
 {
     return runTests<PictureQueueTest, PictureCopyTest, PictureDetailsTest, PictureSummaryTest,
-                    PictureRunTest>(argc, argv);
+                    PictureCaseTest, PictureRunTest>(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,8 @@ bool haveTools();
 // A photo-like JPEG of width × height (random noise, which compresses as badly as
 // real detail), made with ImageMagick.
 bool makeNoiseJpeg(const QString& path, int width, int height);
+// A HEIC of 12 megapixels at 12 bits, which libheif holds whole in about 180 MB.
+bool makeLargeHeic(const QString& path);
 // Tags written with exiftool, e.g. {"-GPSLatitude=48.1", "-Orientation#=6"}.
 bool tag(const QString& path, const QStringList& assignments);
 // exiftool's tags of path, by group:name (-G1).
@@ -29,5 +32,26 @@ bool insertXmp(const QString& path, const QByteArray& packet);
 bool cutShort(const QString& path, double part);
 // Wipes the decoder set-up of a HEIC: the file reads, its pixels do not decode.
 bool breakHeic(const QString& path);
+
+// The details a crafted picture keeps.
+inline const QString DateTaken = QStringLiteral("2026:07:14 10:30:00");
+inline const QString Copyright = QStringLiteral("Quorvane Photo Ltd");
+// A picture of kind ("jpeg", "png", "webp", "tiff" of two pages, "heic") of 1200 × 900
+// pixels, with the assignments of tags ("%thumb" stands for an EXIF thumbnail that
+// holds a GPS position of its own) and the date taken and copyright notice, then
+// damaged: "" none, "cut", "xmp" (not well-formed), "heic", "trailer" (a picture
+// appended).
+bool makeCrafted(const QString& path, const QString& kind, QStringList tags, const QString& damage);
+// What of the crafted pictures' revealing details path still gives away, in its tags
+// or as plain text anywhere in the file; "" when nothing.
+QString leaks(const QString& path);
+// True when two colours differ by less than JPEG's noise.
+bool near(QRgb pixel, QRgb wanted);
+// The corners of a 200 × 100 picture stored as red, green / blue, white under
+// orientation, as they must look upright: from top left clockwise.
+QList<QRgb> uprightCorners(int orientation);
+// A picture of 200 × 100 pixels whose corners uprightCorners() names, tagged with
+// orientation.
+bool makeTurned(const QString& path, int orientation);
 
 } // namespace PictureFixture

@@ -29,13 +29,6 @@ long peakKilobytes()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
-
-bool near(QRgb pixel, QRgb wanted)
-{
-    return std::abs(qRed(pixel) - qRed(wanted)) < 60 &&
-           std::abs(qGreen(pixel) - qGreen(wanted)) < 60 &&
-           std::abs(qBlue(pixel) - qBlue(wanted)) < 60;
-}
 } // namespace
 
 void PictureCopyTest::initTestCase()
@@ -67,7 +60,7 @@ void PictureCopyTest::largeHeicsMadeOneAtATime()
     QTemporaryDir dir;
     const QString first = dir.filePath("first.heic");
     const QString second = dir.filePath("second.heic");
-    QVERIFY(run("vips", {"black", first + "[Q=50,bitdepth=12]", "3960", "3000", "--bands", "3"}));
+    QVERIFY(makeLargeHeic(first));
     QVERIFY(QFile::copy(first, second));
     QProcess driver;
     driver.start(QCoreApplication::applicationDirPath() + "/pictures_driver",
@@ -85,30 +78,23 @@ void PictureCopyTest::largeHeicsMadeOneAtATime()
 void PictureCopyTest::orientationTurnsThePixels_data()
 {
     QTest::addColumn<int>("orientation");
-    // The corners as they must look upright, from top left clockwise; stored upright
-    // they are red, green, white, blue.
-    QTest::addColumn<QList<QRgb>>("corners");
-    const QRgb r = qRgb(255, 0, 0), g = qRgb(0, 255, 0), b = qRgb(0, 0, 255),
-               w = qRgb(255, 255, 255);
-    QTest::newRow("1 upright") << 1 << QList<QRgb>{r, g, w, b};
-    QTest::newRow("2 mirrored") << 2 << QList<QRgb>{g, r, b, w};
-    QTest::newRow("3 upside down") << 3 << QList<QRgb>{w, b, r, g};
-    QTest::newRow("4 mirrored upside down") << 4 << QList<QRgb>{b, w, g, r};
-    QTest::newRow("5 transposed") << 5 << QList<QRgb>{r, b, w, g};
-    QTest::newRow("6 turned right") << 6 << QList<QRgb>{b, r, g, w};
-    QTest::newRow("7 transversed") << 7 << QList<QRgb>{w, g, r, b};
-    QTest::newRow("8 turned left") << 8 << QList<QRgb>{g, w, b, r};
+    QTest::newRow("1 upright") << 1;
+    QTest::newRow("2 mirrored") << 2;
+    QTest::newRow("3 upside down") << 3;
+    QTest::newRow("4 mirrored upside down") << 4;
+    QTest::newRow("5 transposed") << 5;
+    QTest::newRow("6 turned right") << 6;
+    QTest::newRow("7 transversed") << 7;
+    QTest::newRow("8 turned left") << 8;
 }
 
 void PictureCopyTest::orientationTurnsThePixels()
 {
     QFETCH(int, orientation);
-    QFETCH(QList<QRgb>, corners);
+    const QList<QRgb> corners = uprightCorners(orientation);
     QTemporaryDir dir;
     const QString source = dir.filePath("turned.jpg");
-    QVERIFY(run("convert", {"-size", "200x100", "(", "xc:red", "xc:lime", "+append", ")", "(",
-                            "xc:blue", "xc:white", "+append", ")", "-append", source}));
-    QVERIFY(tag(source, {QStringLiteral("-Orientation#=%1").arg(orientation)}));
+    QVERIFY(makeTurned(source, orientation));
 
     const PictureOutcome outcome = PictureCopier(100, false).copy(source, dir.filePath("out"));
     QCOMPARE(outcome.kind, PictureOutcome::MadeSmaller);

@@ -14,75 +14,12 @@
 using namespace PictureFixture;
 
 namespace {
-const QString DateTaken = QStringLiteral("2026:07:14 10:30:00");
-const QString Copyright = QStringLiteral("Quorvane Photo Ltd");
-// What the crafted pictures give away: place names, the owner, a serial number, a
-// position. Any of them, or any GPS tag, found in a copy is a leak.
-const QStringList Revealing{"GPS",         "Paris",   "Montmartre", "Ile-de-France",
-                            "Ann Example", "SN12345", "48.85"};
-
-// A picture of kind ("jpeg", "png", "webp", "tiff" of two pages, "heic") of 1200 × 900
-// pixels.
-bool makePicture(const QString& path, const QString& kind, const QString& folder)
-{
-    if (kind == "jpeg")
-        return makeNoiseJpeg(path, 1200, 900);
-    const QString noise = QDir(folder).filePath("noise.jpg");
-    if (!makeNoiseJpeg(noise, 1200, 900))
-        return false;
-    if (kind == "tiff")
-        return run("convert", {noise, noise, path}) && QFile::remove(noise);
-    return run("vips", {"copy", noise, path}) && QFile::remove(noise);
-}
-
 int pagesOf(const QString& path)
 {
     QProcess vipsheader;
     vipsheader.start("vipsheader", {"-f", "n-pages", path});
     vipsheader.waitForFinished(60000);
     return vipsheader.readAllStandardOutput().trimmed().toInt();
-}
-
-QByteArray malformedXmp()
-{
-    // A raw "&" makes it no XML; exiftool reads the position all the same.
-    return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta "
-           "xmlns:x='adobe:ns:meta/'><rdf:RDF "
-           "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
-           "rdf:about='' xmlns:exif='http://ns.adobe.com/exif/1.0/' "
-           "exif:GPSLatitude='48,51.5N' exif:GPSLongitude='2,17.7E' exif:UserComment='Tom & "
-           "Jerry'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
-}
-
-// The names a file holds as plain text, wherever they are.
-QString rawText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    QString found;
-    for (const char* name : {"Paris", "Montmartre", "Ann Example", "SN12345"})
-        if (bytes.contains(name))
-            found += QStringLiteral(" raw:") + QLatin1String(name);
-    return found;
-}
-
-bool append(const QString& path, const QString& other)
-{
-    QFile from(other);
-    QFile to(path);
-    return from.open(QIODevice::ReadOnly) && to.open(QIODevice::Append) &&
-           to.write(from.readAll()) > 0;
-}
-
-QString leaks(const QString& tags)
-{
-    QStringList found;
-    for (const QString& word : Revealing)
-        if (tags.contains(word))
-            found << word;
-    return found.join(", ");
 }
 } // namespace
 
@@ -176,23 +113,9 @@ void PictureDetailsTest::craftedPicturesLoseTheirDetails()
     QFETCH(int, ownSize);
     QTemporaryDir dir;
     const QString source = dir.filePath(name);
-    QVERIFY(makePicture(source, kind, dir.path()));
-    const QString thumbnail = dir.filePath("thumbnail.jpg");
-    QVERIFY(run("convert", {"-size", "160x120", "xc:red", thumbnail}));
-    QVERIFY(tag(thumbnail, {"-GPSLatitude=48.8583", "-GPSLatitudeRef=N"}));
-    tags.replaceInStrings("%thumb", thumbnail);
-    QVERIFY(tag(source,
-                tags + QStringList{"-DateTimeOriginal=" + DateTaken, "-Copyright=" + Copyright}));
-    if (damage == "xmp")
-        QVERIFY(insertXmp(source, malformedXmp()));
-    else if (damage == "cut")
-        QVERIFY(cutShort(source, 0.6));
-    else if (damage == "heic")
-        QVERIFY(breakHeic(source));
-    else if (damage == "trailer")
-        QVERIFY(tag(thumbnail, {"-Artist=Ann Example"}) && append(source, thumbnail));
+    QVERIFY(makeCrafted(source, kind, tags, damage));
     // The fixture gives away what the copies must not.
-    QVERIFY2(!leaks(allTags(source) + rawText(source)).isEmpty(), qPrintable(allTags(source)));
+    QVERIFY2(!leaks(source).isEmpty(), qPrintable(allTags(source)));
 
     for (const int side : {800, 0}) {
         const QString out = dir.filePath(QStringLiteral("out%1").arg(side));
@@ -206,9 +129,8 @@ void PictureDetailsTest::craftedPicturesLoseTheirDetails()
             continue;
         }
         QCOMPARE(QFileInfo(outcome.packedPath).dir().path(), out);
-        const QString found = allTags(outcome.packedPath) + rawText(outcome.packedPath);
-        QVERIFY2(leaks(found).isEmpty(),
-                 qPrintable(QStringLiteral("%1: %2 in %3").arg(context, leaks(found), found)));
+        const QString leaked = leaks(outcome.packedPath);
+        QVERIFY2(leaked.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(context, leaked)));
         if (!damage.isEmpty())
             continue;
         QVERIFY2(run("vips", {"avg", outcome.packedPath}), qPrintable(context));
@@ -282,7 +204,7 @@ with open(sys.argv[1], "wb") as out:
 )",
                             huge}));
     QVERIFY(tag(huge, {"-GPSLatitude=48.8583", "-GPSLatitudeRef=N", "-PNG:Author=Ann Example"}));
-    QVERIFY(!leaks(allTags(huge)).isEmpty());
+    QVERIFY(!leaks(huge).isEmpty());
 
     QProcess driver;
     driver.start(QCoreApplication::applicationDirPath() + "/pictures_driver",
@@ -297,6 +219,6 @@ with open(sys.argv[1], "wb") as out:
     // Packed at its own size, without its details.
     const QString copy = dir.filePath("out/huge/huge.png");
     QVERIFY(QFileInfo::exists(copy));
-    QVERIFY2(leaks(allTags(copy)).isEmpty(), qPrintable(allTags(copy)));
+    QVERIFY2(leaks(copy).isEmpty(), qPrintable(leaks(copy)));
     QCOMPARE(QFileInfo(copy).size() > 1000000, true);
 }

@@ -1,5 +1,6 @@
+#include "tst_picturequeue.h"
+
 #include "picturequeue.h"
-#include "tst_pictures.h"
 
 #include <future>
 #include <QTest>

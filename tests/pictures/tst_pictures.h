@@ -40,15 +40,14 @@ private slots:
     void folderThatCannotBeMirroredIsNotPackedAsItIs();
 };
 
-// Pictures handed to the workers within a memory budget.
-class PictureQueueTest : public QObject
+// The cases the Windows build runs too, on this system.
+class PictureCaseTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void handsOutWithinTheBudget_data();
-    void handsOutWithinTheBudget();
-    void workerWaitsForBytes_data();
-    void workerWaitsForBytes();
+    void initTestCase();
+    void copiesOnEverySystem_data();
+    void copiesOnEverySystem();
 };
 
 // Whole runs through the window: the box, the setting, the archive and the size check.

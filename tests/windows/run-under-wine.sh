@@ -104,6 +104,23 @@ python3 "$source_dir/tests/windows/check_archives.py" "$zip_output" || failed=1
 fi
 # ---- end of zip.exe on Windows paths -------------------------------------------------
 
+# ---- the picture step on Windows paths -----------------------------------------------
+# The pictures are made here (ImageMagick, libvips' command line, exiftool), in folders
+# named in several scripts; the Windows test copies them under Wine, and exiftool and Qt
+# read the copies back here.
+if wants pictures; then
+picture_cases=$source_dir/build/default/tests/pictures/picture_cases
+{ cmake --preset default && cmake --build --preset default --target picture_cases; } >/dev/null
+picture_root=$WINEPREFIX/drive_c/pictures
+"$picture_cases" make "$picture_root" || failed=1
+for class in TestPicturesWindows TestPictureMemoryWindows PictureQueueTest; do
+    PARCELWICK_PICTURE_ROOT='C:\pictures' PARCELWICK_TEST_CLASSES=$class \
+        run "$build/tests/windows/tst_pictureswindows.exe"
+done
+"$picture_cases" check "$picture_root" || failed=1
+fi
+# ---- end of the picture step ---------------------------------------------------------
+
 # ---- the installer -------------------------------------------------------------------
 # Silently, over an earlier version: installs every DLL the installed program loads and
 # nothing of the earlier version, the installed program opens its window on the display

@@ -5,6 +5,7 @@
 #include "picturedetails.h"
 #include "pictureformat.h"
 #include "picturesave.h"
+#include "vipsfile.h"
 
 #include <mutex>
 #include <QDateTime>
@@ -133,7 +134,7 @@ PictureCopier::Header PictureCopier::header(const QString& source) const
     read.format = PictureFormat::of(source);
     if (read.format == PictureFormat::Kind::None)
         return read;
-    read.image.reset(vips_image_new_from_file(QFile::encodeName(source).constData(), nullptr));
+    read.image.reset(vips_image_new_from_file(vipsFileName(source).constData(), nullptr));
     const char* loaderName = nullptr;
     if (!read.image ||
         vips_image_get_string(read.image.get(), VIPS_META_LOADER, &loaderName) != 0) {
@@ -197,7 +198,7 @@ PictureOutcome PictureCopier::copy(const QString& source, const QString& targetF
 {
     const QFileInfo sourceInfo(source);
     const qint64 bytes = sourceInfo.size();
-    const QByteArray file = QFile::encodeName(source);
+    const QByteArray file = vipsFileName(source);
     const Header read = header(source);
     if (!read.image)
         return notDecoded(sourceInfo, targetFolder, PictureOutcome::Damaged);

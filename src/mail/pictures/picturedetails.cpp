@@ -1,10 +1,11 @@
 #include "picturedetails.h"
 
+#include "exivfile.h"
+
 #include <algorithm>
 #include <array>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
-#include <QFile>
 #include <string_view>
 
 namespace PictureDetails {
@@ -113,7 +114,7 @@ template <class Data, class Test> Data kept(const Data& data, Test&& keep, bool 
 
 Exiv2::Image::AutoPtr opened(const QString& path)
 {
-    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    auto image = ExivFile::open(path);
     image->readMetadata();
     return image;
 }

@@ -1,11 +1,12 @@
 #include "pictureplan.h"
 
 #include "failure.h"
+#include "mirrorentry.h"
 #include "pictureformat.h"
+#include "vipsfile.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <vips/vips.h>
@@ -22,7 +23,7 @@ int longestSideOf(const QString& path)
 {
     if (PictureFormat::of(path) == PictureFormat::Kind::None)
         return 0;
-    VipsImage* image = vips_image_new_from_file(QFile::encodeName(path).constData(), nullptr);
+    VipsImage* image = vips_image_new_from_file(vipsFileName(path).constData(), nullptr);
     if (!image) {
         vips_error_clear();
         return 0;
@@ -118,7 +119,7 @@ QStringList PicturePlan::mirrored(const Entry& entry, const QList<PictureOutcome
         if (found.isDir() && !found.isSymLink())
             complete = mirror.mkpath(place);
         else
-            complete = QFile::link(found.absoluteFilePath(), place);
+            complete = MirrorEntry::make(found, place);
     }
     if (!complete)
         throw Failure(

@@ -1,6 +1,7 @@
 #include "picturesave.h"
 
-#include <QFile>
+#include "vipsfile.h"
+
 #include <string>
 #include <vector>
 #include <vips/vips.h>
@@ -83,7 +84,7 @@ bool save(VipsImage* image, const QString& path, Format format, bool withDetails
     const Image plain = withDetails ? Image(image) : withoutDetails(image);
     if (!plain)
         return false;
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = vipsFileName(path);
     switch (format) {
     case Format::Png:
         return vips_pngsave(plain.get(), file.constData(), "compression", 6, nullptr) == 0;
