@@ -79,6 +79,8 @@ drafts_output=$WINEPREFIX/eml-opened
 mkdir -p "$drafts_output"
 PARCELWICK_EML_OUTPUT="Z:${drafts_output//\//\\}" run "$build/tests/windows/tst_drafts.exe"
 python3 "$source_dir/tests/windows/check_drafts.py" "$drafts_output" || failed=1
+# The mail account's secrets, in the Credential Manager.
+run "$build/tests/windows/tst_credentials.exe"
 fi
 # ---- end of .eml drafts
 
