@@ -1,7 +1,7 @@
 // A stand-in for the program Windows opens .eml files with. The drafts test registers it
 // for .eml; it copies each file it is given into PARCELWICK_EML_OUTPUT (n.eml, with the
 // path it got as given in n.path, UTF-8), then ends as PARCELWICK_EML_STANDIN says:
-// "take" (exit 0), "fail" (exit 3) or "hang" (runs on for a minute, like a program that
+// "take" (exit 0), "fail" (exit 3) or "hang" (runs on for 20 seconds, like a program that
 // shows the message).
 #include <string>
 #include <windows.h>
@@ -62,6 +62,6 @@ int main()
     if (mode == L"fail")
         return 3;
     if (mode == L"hang")
-        ::Sleep(60000);
+        ::Sleep(20000);
     return 0;
 }

@@ -285,6 +285,76 @@ private slots:
         }
     }
 
+    // The component's copy of an attached file: one per unchanged source however many
+    // messages carry it, a new one once the source is replaced, none left when the
+    // messages are gone.
+    void heldCopies()
+    {
+        const QString archive = newArchive();
+        auto first = std::make_unique<MailAttachments>();
+        auto second = std::make_unique<MailAttachments>();
+        first->Add(archive, MailAttachments::ByValue);
+        second->Add(archive, MailAttachments::ByValue);
+        const QString copy = first->files().front().copyPath;
+        QCOMPARE(second->files().front().copyPath, copy);
+        QVERIFY(!copy.startsWith(m_work.path()));
+
+        QVERIFY(QFile::remove(archive));
+        QFile replaced(archive);
+        QVERIFY(replaced.open(QIODevice::WriteOnly) && replaced.write("new") == 3);
+        replaced.close();
+        MailAttachments third;
+        third.Add(archive, MailAttachments::ByValue);
+        QVERIFY(third.files().front().copyPath != copy);
+        QFile original(copy);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), attachmentBytes());
+        original.close();
+
+        first.reset();
+        QVERIFY(QFileInfo::exists(copy));
+        second.reset();
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+
+    // What DraftsFolder may say on Windows: the registry changes no character, "\\"
+    // divides folder names, and forms that name no folder here are refused.
+    void folderSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("expected"); // the folder, or "!" and part of the refusal
+        const QString home = QDir::homePath();
+        QTest::newRow("~ and /") << "~/Entwürfe" << home + "/Entwürfe";
+        QTest::newRow("~ and backslash") << "~\\Entwürfe\\2024" << home + "/Entwürfe/2024";
+        QTest::newRow("relative: from the home folder") << "Mail\\Drafts" << home + "/Mail/Drafts";
+        QTest::newRow("; and quotes stay") << "C:\\Mail; \"A\""
+                                           << "C:/Mail; \"A\"";
+        QTest::newRow("another user's ~")
+            << "~bo\\Drafts"
+            << "!on Windows \"~bo\" names no folder; write the folder itself";
+        QTest::newRow("a Windows variable") << "%USERPROFILE%\\Drafts"
+                                            << "!Parcelwick does not fill in %USERPROFILE%";
+    }
+
+    void folderSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, expected);
+        m_settings[MailProgram::DraftsFolderKey] = setting;
+        MailProgram mail = program();
+        QString folder;
+        try {
+            folder = mail.draftsFolder();
+        } catch (const Failure& failure) {
+            folder = QLatin1Char('!') + failure.description();
+        }
+        m_settings[MailProgram::DraftsFolderKey] = m_folder;
+        if (expected.startsWith(QLatin1Char('!')))
+            QVERIFY2(folder.contains(expected.mid(1)), qPrintable(folder));
+        else
+            QCOMPARE(folder, expected);
+    }
+
     void choice_data()
     {
         QTest::addColumn<bool>("outlookCreatable");

@@ -63,9 +63,14 @@ QString resolveDraftsFolder(const QString& setting, const QString& home,
         refuse(shown, QStringLiteral("it holds a control character"));
     }
 
+    path = DraftsFolderPlatform::withSlashes(path);
     const QString first = path.section(QLatin1Char('/'), 0, 0);
     const QString rest = path.mid(first.size());
-    if (first == QStringLiteral("~")) {
+    if (DraftsFolderPlatform::isVariable(first)) {
+        refuse(
+            setting,
+            QStringLiteral("Parcelwick does not fill in %1; write the folder itself").arg(first));
+    } else if (first == QStringLiteral("~")) {
         path = home + rest;
     } else if (first.startsWith(QLatin1Char('~'))) {
         path = homeOfUser(setting, first.mid(1)) + rest;

@@ -16,6 +16,16 @@ std::optional<QString> homeOfUser(const QString& name, QString* whyNot)
     return QFile::decodeName(user->pw_dir);
 }
 
+QString withSlashes(const QString& setting)
+{
+    return setting;
+}
+
+bool isVariable(const QString&)
+{
+    return false;
+}
+
 QString rawSettingLine(const QString& settingsFile, const QString& section, const QString& key)
 {
     QString value;
