@@ -317,6 +317,52 @@ private slots:
         QVERIFY(!QFileInfo::exists(copy));
     }
 
+    // The first drafts application of a process for a folder removes the half-written
+    // files of ended processes, but not one a running process still writes; a folder
+    // that cannot be made is refused, naming the setting.
+    void folderUpkeep()
+    {
+        const QString folder = m_work.filePath(QStringLiteral("upkeep"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString abandoned = folder + QStringLiteral("/.parcelwick-draft-999-1.part");
+        const QString held = folder + QStringLiteral("/.parcelwick-draft-998-1.part");
+        for (const QString& path : {abandoned, held}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        // As the process writing it holds it: sharing no writing.
+        const HANDLE writer = ::CreateFileW(
+            reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(held).utf16()), GENERIC_WRITE,
+            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(writer != INVALID_HANDLE_VALUE);
+        m_settings[MailProgram::DraftsFolderKey] = folder;
+        MailProgram mail = program();
+        mail.createApplication();
+        ::CloseHandle(writer);
+        QVERIFY(!QFileInfo::exists(abandoned));
+        QVERIFY(QFileInfo::exists(held));
+
+        const QString notAFolder = m_work.filePath(QStringLiteral("a file"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        m_settings[MailProgram::DraftsFolderKey] = notAFolder + QStringLiteral("/Drafts");
+        MailProgram refused = program();
+        QString reason;
+        try {
+            refused.createApplication();
+        } catch (const Failure& failure) {
+            reason = failure.description();
+        }
+        m_settings[MailProgram::DraftsFolderKey] = m_folder;
+        QVERIFY2(reason.startsWith(QStringLiteral("Cannot create the drafts folder ")),
+                 qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("Choose a folder you can write to with "
+                                                "DraftsFolder in section Mail of the settings (") +
+                                 Settings),
+                 qPrintable(reason));
+    }
+
     // What DraftsFolder may say on Windows: the registry changes no character, "\\"
     // divides folder names, and forms that name no folder here are refused.
     void folderSetting_data()
