@@ -7,6 +7,7 @@
 #include "mailadvice.h"
 #include "mailprogram.h"
 #include "nodesktop.h"
+#include "runreport.h"
 #include "windowsclientchoice.h"
 
 #include <QElapsedTimer>
@@ -252,6 +253,17 @@ private slots:
         QCOMPARE(item->notShownReason(), reason);
         QVERIFY(item->savedAs().startsWith(m_folder));
         QVERIFY(QFileInfo(item->savedAs()).size() > 70000);
+        // The run's closing message counts it as saved, never as opened.
+        RunReport report(1, 0);
+        report.savedNotShown(QStringLiteral("ann@example.org"), item->savedAs(),
+                             item->notShownReason());
+        const QString closing = report.closingMessage(mail.madeAs());
+        QVERIFY2(!closing.contains(QStringLiteral("Done.")), qPrintable(closing));
+        QVERIFY2(closing.contains(QStringLiteral("Saved, but no program opened them:")),
+                 qPrintable(closing));
+        QVERIFY2(closing.contains(QStringLiteral("ann@example.org: saved as %1, but not opened: %2")
+                                      .arg(QDir::toNativeSeparators(item->savedAs()), reason)),
+                 qPrintable(closing));
     }
 
     // A program still running when the limit is reached is showing the message; the run's
