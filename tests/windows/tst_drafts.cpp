@@ -302,6 +302,11 @@ private slots:
     // messages are gone.
     void heldCopies()
     {
+        // What an ended process left goes; what a running one holds stays.
+        const QString temporary = QDir::tempPath() + QStringLiteral("/parcelwick-attached-");
+        QFile left(temporary + QStringLiteral("left")), inUse(temporary + QStringLiteral("inuse"));
+        QVERIFY(left.open(QIODevice::WriteOnly) && inUse.open(QIODevice::WriteOnly));
+        left.close();
         const QString archive = newArchive();
         auto first = std::make_unique<MailAttachments>();
         auto second = std::make_unique<MailAttachments>();
@@ -309,6 +314,10 @@ private slots:
         second->Add(archive, MailAttachments::ByValue);
         const QString copy = first->files().front().copyPath;
         QCOMPARE(second->files().front().copyPath, copy);
+        QVERIFY(!left.exists());
+        QVERIFY(inUse.exists());
+        inUse.close();
+        QVERIFY(inUse.remove());
         QVERIFY(!copy.startsWith(m_work.path()));
 
         QVERIFY(QFile::remove(archive));

@@ -5,6 +5,7 @@
 #include <map>
 #include <QDir>
 #include <QTemporaryFile>
+#include <utility>
 
 // A file open here cannot be read by name once deleted, so the copy is a private file of
 // its own in the temporary folder, removed when the last message that carries it is
@@ -23,6 +24,16 @@ struct Key
     }
 };
 std::map<Key, std::weak_ptr<QFile>> copies;
+const QString CopyPrefix = QStringLiteral("parcelwick-attached-");
+
+// Removes the copies that ended processes left behind. A copy still in use stays: its
+// process holds it open without sharing deletion, so Windows refuses to remove it.
+void removeAbandoned()
+{
+    const QDir temporary(QDir::tempPath());
+    for (const QString& name : temporary.entryList({CopyPrefix + QLatin1Char('*')}, QDir::Files))
+        QFile::remove(temporary.filePath(name));
+}
 
 [[noreturn]] void cannotAttach(const QString& source, const QString& reason)
 {
@@ -32,8 +43,8 @@ std::map<Key, std::weak_ptr<QFile>> copies;
 
 std::shared_ptr<QFile> copyOf(QFile& source)
 {
-    auto copy = std::make_shared<QTemporaryFile>(QDir::tempPath() +
-                                                 QStringLiteral("/parcelwick-attached-XXXXXX"));
+    auto copy = std::make_shared<QTemporaryFile>(QDir::tempPath() + QLatin1Char('/') + CopyPrefix +
+                                                 QStringLiteral("XXXXXX"));
     if (!copy->open())
         cannotAttach(source.fileName(), copy->errorString());
     constexpr qint64 Chunk = 1 << 20;
@@ -59,6 +70,9 @@ Copy take(const QString& source)
     const auto identity = FileIdentity::of(file, &whyNot);
     if (!identity)
         cannotAttach(source, whyNot);
+    std::erase_if(copies, [](const auto& entry) { return entry.second.expired(); });
+    if (copies.empty())
+        removeAbandoned();
     std::shared_ptr<QFile> held = copies[Key{*identity}].lock();
     if (!held) {
         held = copyOf(file);
