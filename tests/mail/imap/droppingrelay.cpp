@@ -61,6 +61,7 @@ void DroppingRelay::relay(QTcpSocket* client)
             quiet->start();
         }
         *fromClient += bytes.size();
+        forwarded += bytes.size();
         server->write(bytes);
     });
     connect(server, &QTcpSocket::readyRead, client, [=, this] {

@@ -26,6 +26,7 @@ public:
     std::function<void()> onHeld;
     bool dropped = false;
     int connections = 0;
+    qint64 forwarded = 0; // bytes the server got from clients, on all connections
 
 private:
     void relay(QTcpSocket* client);
