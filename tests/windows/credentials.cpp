@@ -1,8 +1,9 @@
 #include "credentials.h"
 
 #include <QSettings>
-#include <wincred.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <wincred.h>
 
 QList<StoredCredential> storedCredentials(const QString& part)
 {

@@ -78,7 +78,7 @@ QString makeArchive(const QString& folder, qint64 size)
         return archive;
     QDir().mkpath(folder);
     QByteArray content(size, Qt::Uninitialized);
-    QRandomGenerator generator(quint32(size));
+    QRandomGenerator generator{quint32(size)};
     generator.fillRange(reinterpret_cast<quint32*>(content.data()), size / 4);
     QFile file(QDir(folder).filePath(ContentName));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != size)
