@@ -1,8 +1,8 @@
 #include "mailitem.h"
 
 #include "failure.h"
+#include "heldcopy.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 void MailAttachments::Add(const QString& source, int type)
@@ -13,11 +13,8 @@ void MailAttachments::Add(const QString& source, int type)
     if (!info.isFile())
         throw Failure(QStringLiteral("Cannot attach %1: file not found").arg(source),
                       Failure::FileNotFound);
-    auto held = std::make_shared<QFile>(source);
-    if (!held->open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot attach %1: %2").arg(source, held->errorString()));
-    const QString copy = QStringLiteral("/proc/self/fd/%1").arg(held->handle());
-    m_files.push_back({info.fileName(), copy, std::move(held)});
+    HeldCopy::Copy copy = HeldCopy::take(source);
+    m_files.push_back({info.fileName(), copy.path, std::move(copy.held)});
 }
 
 void MailApplication::requireMailItem(int itemType)

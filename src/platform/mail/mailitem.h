@@ -6,14 +6,12 @@
 
 class QFile;
 
-// One attached file: the component's own copy, kept for as long as the item lives. The
-// copy is the file held open: its data stay whole when the source is deleted or renamed
-// (files are replaced, never rewritten in place, by the archiver), no bytes are copied
-// and nothing is left on disk when the program ends, however it ends.
+// One attached file: the component's own copy (HeldCopy), kept for as long as the item
+// lives.
 struct Attachment
 {
     QString displayName; // the name the message shows, the source's file name
-    QString copyPath;    // where the copy can be read: the held file's /proc/self/fd name
+    QString copyPath;    // where the copy can be read by name
     std::shared_ptr<QFile> held;
 };
 

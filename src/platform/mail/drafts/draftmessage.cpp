@@ -2,6 +2,7 @@
 
 #include "addresslist.h"
 #include "failure.h"
+#include "heldcopy.h"
 #include "mailitem.h"
 
 #include <cerrno>
@@ -131,7 +132,7 @@ GMimePart* newAttachmentPart(const Attachment& attachment, const QByteArray* sta
         return newStandInPart(attachment, *standIn);
     GError* error = nullptr;
     Owned<GMimeStream> stream(g_mime_stream_fs_open(
-        QFile::encodeName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
+        HeldCopy::glibName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
     if (!stream) {
         const QString reason = QString::fromUtf8(error ? error->message : "unknown error");
         g_clear_error(&error);

@@ -1,6 +1,8 @@
 #include "encodedattachments.h"
 
 #include "failure.h"
+#include "fileidentity.h"
+#include "heldcopy.h"
 #include "mailitem.h"
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <gmime/gmime.h>
 #include <QFile>
 #include <QTemporaryFile>
-#include <sys/stat.h>
 
 namespace {
 struct ObjectRelease
@@ -28,18 +29,20 @@ Failure unreadable(const Attachment& attachment, const QString& reason)
 EncodedAttachments::EncodedAttachments() = default;
 EncodedAttachments::~EncodedAttachments() = default;
 
-EncodedAttachments::Identity EncodedAttachments::identify(const Attachment& attachment)
+FileIdentity EncodedAttachments::identify(const Attachment& attachment)
 {
-    struct stat status = {};
-    if (!attachment.held || ::fstat(attachment.held->handle(), &status) != 0)
-        throw unreadable(attachment, QString::fromLocal8Bit(std::strerror(errno)));
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+    if (!attachment.held)
+        throw unreadable(attachment, QStringLiteral("it is not held"));
+    QString whyNot;
+    const auto identity = FileIdentity::of(*attachment.held, &whyNot);
+    if (!identity)
+        throw unreadable(attachment, whyNot);
+    return *identity;
 }
 
 QString EncodedAttachments::encodedPath(const Attachment& attachment)
 {
-    const Identity identity = identify(attachment);
+    const FileIdentity identity = identify(attachment);
     for (const Encoded& encoded : m_encoded)
         if (encoded.identity == identity)
             return encoded.file->fileName();
@@ -50,7 +53,7 @@ QString EncodedAttachments::encodedPath(const Attachment& attachment)
             QStringLiteral("The message could not be prepared: %1").arg(file->errorString()));
     GError* error = nullptr;
     Owned<GMimeStream> source(g_mime_stream_fs_open(
-        QFile::encodeName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
+        HeldCopy::glibName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
     if (!source) {
         const QString reason = QString::fromUtf8(error ? error->message : "unknown error");
         g_clear_error(&error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileidentity.h"
+
 #include <memory>
 #include <QString>
 #include <vector>
@@ -24,20 +26,12 @@ public:
     QString encodedPath(const Attachment& attachment);
 
 private:
-    struct Identity
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        bool operator==(const Identity&) const = default;
-    };
     struct Encoded
     {
-        Identity identity;
+        FileIdentity identity;
         std::unique_ptr<QTemporaryFile> file;
     };
-    static Identity identify(const Attachment& attachment);
+    static FileIdentity identify(const Attachment& attachment);
 
     std::vector<Encoded> m_encoded;
 };
