@@ -137,7 +137,7 @@ else
     run "$imap_test" wrongPasswordThenRight
     # A second process: the password comes from the Credential Manager, asked for by nobody.
     run "$imap_test" nextRunTakesThePasswordFromTheCredentialManager pinnedCertificate \
-        catenateSendsTheArchiveOnce connectionCutMidAppend
+        catenateSendsTheArchiveOnce connectionCut
     eval "exec ${DOVECOT[1]}>&-"
     wait "$DOVECOT_PID" || { echo "FAILED: imap: the Drafts folder could not be read back"; failed=1; }
     python3 "$source_dir/tests/windows/check_imap_drafts.py" "$imap_output/expected.json" \

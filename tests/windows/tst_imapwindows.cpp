@@ -101,7 +101,8 @@ private slots:
                  QStringList{QString()});
         QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
 
-        const QList<StoredCredential> stored = storedCredentials(QStringLiteral("Parcelwick"));
+        const QList<StoredCredential> stored =
+            storedCredentials(QStringLiteral("ann@example.com@localhost:%1").arg(m_port));
         QCOMPARE(stored.size(), 1);
         qInfo("Credential Manager entry: type %d, target \"%s\", user \"%s\", persist %d",
               stored[0].type, qPrintable(stored[0].target), qPrintable(stored[0].userName),
@@ -191,29 +192,47 @@ private slots:
                  qPrintable(QString::number(relay.forwarded)));
     }
 
-    // The line drops while the first message is on its way: that message is reported
-    // not stored (the server keeps no part of an APPEND it did not finish), the next
-    // one goes over a new connection.
-    void connectionCutMidAppend()
+    // The line drops while the first message is on its way. Cut in the middle of it, the
+    // message is reported not stored (the server keeps no part of an APPEND it did not
+    // finish); cut once it was sent but before the server confirmed it, the program looks
+    // for it over a new connection and stores it once. The next one goes over a new
+    // connection either way.
+    void connectionCut_data()
     {
-        DroppingRelay relay(m_port, 1000000, DroppingRelay::Drop::ClientsRest);
+        QTest::addColumn<int>("drop");
+        QTest::addColumn<bool>("firstStored");
+        QTest::newRow("mid-APPEND") << int(DroppingRelay::Drop::Now) << false;
+        QTest::newRow("before the server confirms")
+            << int(DroppingRelay::Drop::ClientsRest) << true;
+    }
+
+    void connectionCut()
+    {
+        QFETCH(int, drop);
+        QFETCH(bool, firstStored);
+        DroppingRelay relay(m_port, 1000000, DroppingRelay::Drop(drop));
         useAccount(relay.serverPort(), m_fingerprint);
         ScriptedDialogs dialogs;
         dialogs.expectPassword(QStringLiteral("Password for"), DovecotServer::Password, false);
         const QString archive = makeArchive(m_files.filePath("large"), 8000000);
         QVERIFY(!archive.isEmpty());
-        const QStringList failures = run(dialogs, QStringLiteral("Line cut"),
-                                         {"bob@example.org", "carol@example.net"}, archive);
+        const QStringList failures = run(
+            dialogs, QStringLiteral("Line cut, %1").arg(QString::fromUtf8(QTest::currentDataTag())),
+            {"bob@example.org", "carol@example.net"}, archive);
         QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
         QVERIFY(relay.dropped);
         QCOMPARE(failures.size(), 2);
-        QVERIFY2(failures[0].startsWith(
-                     QStringLiteral("The connection to localhost:%1").arg(relay.serverPort())),
-                 qPrintable(failures[0]));
-        QVERIFY2(failures[0].contains(QStringLiteral(
-                     "while the message was being stored. The server keeps no part")),
-                 qPrintable(failures[0]));
-        QCOMPARE(failures[1], QString());
+        if (firstStored) {
+            QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0]));
+        } else {
+            QVERIFY2(failures[0].startsWith(
+                         QStringLiteral("The connection to localhost:%1").arg(relay.serverPort())),
+                     qPrintable(failures[0]));
+            QVERIFY2(failures[0].contains(QStringLiteral(
+                         "while the message was being stored. The server keeps no part")),
+                     qPrintable(failures[0]));
+        }
+        QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1]));
     }
 };
 

@@ -55,6 +55,10 @@ void DroppingRelay::relay(QTcpSocket* client)
         if (server->state() != QAbstractSocket::ConnectedState)
             server->waitForConnected(5000);
         QByteArray bytes = client->readAll();
+        if (first && m_drop == Drop::Now && *fromClient + bytes.size() > m_after) {
+            cut(client, server);
+            return;
+        }
         if (first && m_drop == Drop::ClientsRest && *fromClient + bytes.size() > m_after) {
             // The server gets no byte past the mark, however the bytes came.
             bytes.truncate(std::max<qint64>(0, m_after + 1 - *fromClient));
