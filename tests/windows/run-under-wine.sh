@@ -134,6 +134,8 @@ else
     export PARCELWICK_IMAP_PORT=${dovecot[port]} PARCELWICK_IMAP_FINGERPRINT=${dovecot[fingerprint]}
     export PARCELWICK_IMAP_OUTPUT="Z:${imap_output//\//\\}"
     imap_test=$build/tests/windows/tst_imapwindows.exe
+    test -f "$build/app/tls/qschannelbackend.dll" ||
+        { echo "FAILED: imap: the application folder has no TLS backend (tls/qschannelbackend.dll)"; failed=1; }
     run "$imap_test" wrongPasswordThenRight
     # A second process: the password comes from the Credential Manager, asked for by nobody.
     run "$imap_test" nextRunTakesThePasswordFromTheCredentialManager pinnedCertificate \

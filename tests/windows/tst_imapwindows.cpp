@@ -13,6 +13,7 @@
 #include "scripteddialogs.h"
 #include "settingsstore.h"
 
+#include <QSslSocket>
 #include <QtTest>
 
 namespace {
@@ -75,6 +76,8 @@ private slots:
         QVERIFY2(m_port != 0 && !m_fingerprint.isEmpty() && !m_output.isEmpty(),
                  "run-under-wine.sh names the test's Dovecot server in the environment");
         QVERIFY(m_files.isValid());
+        // Certificates are checked by Windows' own TLS, as in the program.
+        QCOMPARE(QSslSocket::activeBackend(), QStringLiteral("schannel"));
     }
 
     void cleanupTestCase()
