@@ -27,6 +27,7 @@ list(TRANSFORM qt_dlls APPEND ".dll")
 add_custom_target(parcelwick_windows_runtime ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory
         ${PARCELWICK_APP_DIR}/platforms ${PARCELWICK_APP_DIR}/styles ${PARCELWICK_APP_DIR}/imageformats
+        ${PARCELWICK_APP_DIR}/tls
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_dlls}
         ${PARCELWICK_LIBSTDCXX_DLL} ${PARCELWICK_LIBGCC_DLL} ${PARCELWICK_WINPTHREAD_DLL}
         ${PARCELWICK_APP_DIR}
@@ -37,6 +38,9 @@ add_custom_target(parcelwick_windows_runtime ALL
         ${PARCELWICK_QT_PLUGINS}/styles/qwindowsvistastyle.dll ${PARCELWICK_APP_DIR}/styles
     COMMAND ${CMAKE_COMMAND} -E copy_if_different
         ${PARCELWICK_QT_PLUGINS}/imageformats/qico.dll ${PARCELWICK_APP_DIR}/imageformats
+    # TLS for the mail account's connection, through Windows' own Schannel.
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different
+        ${PARCELWICK_QT_PLUGINS}/tls/qschannelbackend.dll ${PARCELWICK_APP_DIR}/tls
     COMMENT "Putting the Qt and MinGW runtime DLLs beside the program")
 
 # The installer, Parcelwick-<version>-setup.exe, from the application folder.
