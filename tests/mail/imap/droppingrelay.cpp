@@ -3,6 +3,13 @@
 #include <limits>
 #include <QTcpSocket>
 #include <QTimer>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+using socketNumber = SOCKET;
+#else
+#include <sys/socket.h>
+using socketNumber = int;
+#endif
 
 namespace {
 // What the client sends and then stops sending: the rest of a message, then silence.
@@ -55,8 +62,16 @@ void DroppingRelay::relay(QTcpSocket* client)
         if (server->state() != QAbstractSocket::ConnectedState)
             server->waitForConnected(5000);
         QByteArray bytes = client->readAll();
-        if (first && m_drop == Drop::Now && *fromClient + bytes.size() > m_after) {
-            cut(client, server);
+        if (first && m_drop == Drop::Now && (dropped || *fromClient + bytes.size() > m_after)) {
+            // The server goes at once; the client is told the line ended (no reset,
+            // which Wine reports only at the client's next read) and what it still
+            // sends is read and dropped.
+            if (!dropped) {
+                dropped = true;
+                server->disconnect();
+                server->abort();
+                ::shutdown(socketNumber(client->socketDescriptor()), 1);
+            }
             return;
         }
         if (first && m_drop == Drop::ClientsRest && *fromClient + bytes.size() > m_after) {
