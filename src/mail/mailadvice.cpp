@@ -10,7 +10,19 @@ namespace MailAdvice {
 namespace {
 const QString ParagraphBreak = QStringLiteral("\r\n\r\n");
 
-QString outlookAdvice()
+// People who mail in a browser or in the new Outlook have no program to drive, but they
+// have a mail account.
+QString accountAdvice(MailComponent* mail)
+{
+    const QString place = mail ? mail->settingsPlace() : QString();
+    return QStringLiteral("If you write your e-mail in a web browser or in the new Outlook, "
+                          "set Client to imap in section Mail of the settings%1: each message "
+                          "is then put in the Drafts folder of your mail account, to be sent "
+                          "from there.")
+        .arg(place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(place));
+}
+
+QString outlookAdvice(MailComponent* mail)
 {
     return QStringList{
         QStringLiteral("Error 6631. A normal instance of Outlook could not be created."),
@@ -24,6 +36,7 @@ QString outlookAdvice()
                        "immediately without any interrupting window (popups, messages)."),
         QStringLiteral("Please email a screenshot of this message to ") + Product::SupportAddress +
             QStringLiteral(" if you have done all of above and are still having problems."),
+        accountAdvice(mail),
     }
         .join(ParagraphBreak);
 }
@@ -60,7 +73,7 @@ QString notAvailable(MailComponent* mail, Wording wording)
 QString startupAdvice(MailComponent* mail, Wording wording)
 {
     if (classicOutlook(mail, wording))
-        return outlookAdvice();
+        return outlookAdvice(mail);
     return reason(mail) + ParagraphBreak +
            QStringLiteral("Parcelwick closes now; start it again once this is set right.");
 }

@@ -1,5 +1,6 @@
 #include "runreport.h"
 
+#include <QDir>
 #include <QStringList>
 
 namespace {
@@ -22,10 +23,10 @@ void RunReport::made(const QString& recipient, const QString& reason)
 void RunReport::savedNotShown(const QString& recipient, const QString& path, const QString& reason)
 {
     ++m_made;
-    m_notShown.append(
-        {recipient,
-         QStringLiteral("%1: saved as %2, but not opened: %3").arg(recipient, path, reason),
-         reason});
+    m_notShown.append({recipient,
+                       QStringLiteral("%1: saved as %2, but not opened: %3")
+                           .arg(recipient, QDir::toNativeSeparators(path), reason),
+                       reason});
 }
 
 void RunReport::notMade(const QString& recipient, const QString& reason, const QString& bareReason)

@@ -168,7 +168,10 @@ void MailTextsTest::windowsWordingStaysClassic()
                  "3. Please open Outlook normally and make sure a clean inbox opens immediately "
                  "without any interrupting window (popups, messages).\r\n\r\n"
                  "Please email a screenshot of this message to support@parcelwick.example if you "
-                 "have done all of above and are still having problems."));
+                 "have done all of above and are still having problems.\r\n\r\n"
+                 "If you write your e-mail in a web browser or in the new Outlook, set Client to "
+                 "imap in section Mail of the settings: each message is then put in the Drafts "
+                 "folder of your mail account, to be sent from there."));
 }
 
 void ThunderbirdProfileTest::readiness_data()

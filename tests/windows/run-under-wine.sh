@@ -71,6 +71,19 @@ run "$build/tests/windows/tst_mapi.exe"
 fi
 # ---- end of Simple MAPI
 
+# ---- .eml drafts: written under long Unicode paths and opened with the program the
+# prefix associates with .eml (the test registers emlstandin.exe, which copies each file
+# it is given); Python's email module reads the copies back here.
+if wants drafts; then
+drafts_output=$WINEPREFIX/eml-opened
+mkdir -p "$drafts_output"
+PARCELWICK_EML_OUTPUT="Z:${drafts_output//\//\\}" run "$build/tests/windows/tst_drafts.exe"
+python3 "$source_dir/tests/windows/check_drafts.py" "$drafts_output" || failed=1
+# The mail account's secrets, in the Credential Manager.
+run "$build/tests/windows/tst_credentials.exe"
+fi
+# ---- end of .eml drafts
+
 # The test programs of what every system shares, one class at a time (each class
 # writes the log anew), and the Windows platform layer itself.
 export PARCELWICK_APP_DIR="Z:${build//\//\\}\\app" PARCELWICK_SOURCE_DIR="Z:${source_dir//\//\\}"

@@ -1,11 +1,11 @@
 // Windows mail programs through Simple MAPI, against the stand-in mail program that the
 // test prefix registers as its default (mapistandin.dll), and the choice between
 // Outlook and Simple MAPI.
-#include "desktop.h"
 #include "dialogs.h"
 #include "failure.h"
 #include "mailadvice.h"
 #include "mailprogram.h"
+#include "nodesktop.h"
 #include "runquestions.h"
 #include "standincopies.h"
 #include "windowsclientchoice.h"
@@ -16,15 +16,6 @@
 #include <windows.h>
 
 namespace {
-class NoDesktop : public Desktop
-{
-public:
-    bool open(const QString&) override { return false; }
-    QStringList openCommand(const QString&) override { return {}; }
-    QPoint cursorPos() override { return {}; }
-    bool openUrl(const QUrl&) override { return false; }
-};
-
 // Records the plain messages; any other dialog fails the test.
 class RecordedDialogs : public Dialogs
 {

@@ -196,8 +196,13 @@ private slots:
         QCOMPARE(calls().constLast(), QStringLiteral("failed Create"));
         const QString advice = MailAdvice::startupAdvice(&component, MailAdvice::Wording::Outlook);
         QVERIFY(advice.startsWith(QStringLiteral("Error 6631.")));
-        QCOMPARE(advice.split(QStringLiteral("\r\n\r\n")).size(), 5);
+        // The classic four paragraphs and the screenshot line, then the mail account for
+        // people who mail in a browser or in the new Outlook.
+        const QStringList paragraphs = advice.split(QStringLiteral("\r\n\r\n"));
+        QCOMPARE(paragraphs.size(), 6);
         QVERIFY(advice.contains(QStringLiteral("new Outlook")));
+        QVERIFY2(paragraphs.constLast().contains(QStringLiteral("set Client to imap")),
+                 qPrintable(paragraphs.constLast()));
         qunsetenv("PARCELWICK_STANDIN_FAIL");
         QVERIFY(OutlookAvailable(&component));
         QCOMPARE(standInObjectsAlive(), 0L);

@@ -35,6 +35,9 @@ public:
     // True when a mail program that cannot be driven is explained in the component's own
     // words even where the classic texts about Outlook are shown otherwise.
     virtual bool explainsOwnFailures() { return false; }
+    // Where the user changes the settings of section "Mail" (a file, or a registry key),
+    // for texts that name a setting; "" when the component does not say.
+    virtual QString settingsPlace() { return QString(); }
 
     // A run of messages begins: progress takes how much of the message under way has
     // been sent (0 to 1) by backends that send; stop says that the user stopped the run.

@@ -2,9 +2,6 @@
 
 #include "commandlinecheck.h"
 #include "commandlineclient.h"
-#include "desktop.h"
-#include "drafts/draftsbackend.h"
-#include "drafts/draftsfolderpath.h"
 #include "evolution/evolutionaccount.h"
 #include "evolution/evolutioncompose.h"
 #include "failure.h"
@@ -17,7 +14,6 @@
 #include "thunderbird/thunderbirdprofile.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace {
 const CommandLineClient& commandLineOf(MailClient client)
@@ -34,41 +30,25 @@ const CommandLineClient& commandLineOf(MailClient client)
 } // namespace
 
 MailProgram::MailProgram(SettingReader readSetting, const QString& settingsFile, Desktop& desktop)
-    : m_readSetting(std::move(readSetting)), m_settingsFile(settingsFile), m_desktop(desktop)
+    : m_readSetting(readSetting), m_settingsFile(settingsFile),
+      m_accounts(std::move(readSetting), settingsFile, desktop),
+      m_draftOpener(desktop, m_handOver, [this] { return draftsOpenerBusName(); })
 {
 }
 
 MailProgram::~MailProgram() = default;
 
-ImapAccount& MailProgram::imapAccount()
-{
-    if (!m_imap) {
-        m_imap = std::make_unique<ImapAccount>(m_readSetting, m_settingsFile, m_dialogs);
-        setSignInLimits(m_signInLimits);
-    }
-    return *m_imap;
-}
-
-void MailProgram::setSignInLimits(const BrowserSignIn::Limits& limits)
-{
-    m_signInLimits = limits;
-    if (m_imap)
-        m_imap->setBrowserSignIn([this](const QUrl& url) { return m_desktop.openUrl(url); },
-                                 limits);
-}
-
 void MailProgram::beginRun(std::function<void(double)> progress, std::function<bool()> stop)
 {
     m_handOver.beginRun(stop);
     if (chosenClient() == MailClient::Imap)
-        imapAccount().beginRun(std::move(progress), std::move(stop));
+        m_accounts.beginImapRun(std::move(progress), std::move(stop));
 }
 
 void MailProgram::endRun()
 {
     m_handOver.endRun();
-    if (m_imap)
-        m_imap->endRun();
+    m_accounts.endRun();
 }
 
 std::optional<QString> MailProgram::givenUp()
@@ -85,24 +65,10 @@ std::optional<QString> MailProgram::whereMade(int made)
     if (made <= 0)
         return std::nullopt;
     if (chosenClient() == MailClient::Imap)
-        return imapAccount().whereMade(made);
+        return m_accounts.imapAccount().whereMade(made);
     if (!m_handOver.doubt().isEmpty())
         return m_handOver.doubt();
     return std::nullopt;
-}
-
-QString MailProgram::defaultDraftsFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-           QStringLiteral("/Parcelwick Drafts");
-}
-
-QString MailProgram::draftsFolder() const
-{
-    return resolveDraftsFolder(m_readSetting(DraftsFolderKey, QString()), QDir::homePath(),
-                               defaultDraftsFolder(),
-                               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                               rawIniValue(m_settingsFile, Section, DraftsFolderKey));
 }
 
 bool MailProgram::isInstalled(MailClient client)
@@ -191,15 +157,14 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
     const MailClient client = chosenClient();
     if (client == MailClient::Drafts) {
         try {
-            return std::make_unique<DraftsApplication>(draftsFolder(), m_desktop, m_handOver,
-                                                       draftsOpenerBusName());
+            return m_accounts.createDrafts(m_draftOpener);
         } catch (const Failure& failure) {
             throw Failure(
                 MailProgramTexts::draftsFolderUnusable(failure.description(), m_settingsFile));
         }
     }
     if (client == MailClient::Imap)
-        return imapAccount().createApplication();
+        return m_accounts.imapAccount().createApplication();
     const CommandLineClient& commandLine = commandLineOf(client);
     if (!isInstalled(client))
         throw Failure(MailProgramTexts::notInstalled(commandLine, m_settingsFile));
@@ -241,8 +206,7 @@ QString MailProgram::programName()
 {
     switch (chosenClient()) {
     case MailClient::Drafts:
-        return QStringLiteral("the drafts folder \"%1\"")
-            .arg(QDir::toNativeSeparators(draftsFolder()));
+        return m_accounts.draftsPlace();
     case MailClient::Thunderbird:
         return QStringLiteral("Thunderbird");
     case MailClient::Evolution:
@@ -250,7 +214,7 @@ QString MailProgram::programName()
     case MailClient::KMail:
         return QStringLiteral("KMail");
     case MailClient::Imap:
-        return imapAccount().place();
+        return m_accounts.imapAccount().place();
     }
     return MailComponent::programName();
 }

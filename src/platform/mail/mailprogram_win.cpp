@@ -1,10 +1,12 @@
 #include "failure.h"
+#include "imap/imapbackend.h"
 #include "mailprogram.h"
 #include "mapi/mapibackend.h"
 #include "outlook/outlookbackend.h"
 
-MailProgram::MailProgram(SettingReader readSetting, const QString& settingsFile, Desktop&)
-    : m_readSetting(std::move(readSetting)), m_settingsFile(settingsFile)
+MailProgram::MailProgram(SettingReader readSetting, const QString& settingsFile, Desktop& desktop)
+    : m_readSetting(readSetting), m_settingsFile(settingsFile),
+      m_accounts(std::move(readSetting), settingsFile, desktop)
 {
 }
 
@@ -23,14 +25,31 @@ WindowsMailClient MailProgram::chosenClient()
                     return false;
                 }
             },
-            WindowsClientChoice::defaultMapiProgram());
+            WindowsClientChoice::defaultMapiProgram(), &ShellDraftOpener::emlHandled);
     return *m_automaticChoice;
 }
 
 std::unique_ptr<MailApplication> MailProgram::createApplication()
 {
-    if (chosenClient() == WindowsMailClient::Outlook)
+    switch (chosenClient()) {
+    case WindowsMailClient::Outlook:
         return std::make_unique<OutlookApplication>();
+    case WindowsMailClient::Drafts:
+        try {
+            return m_accounts.createDrafts(m_draftOpener);
+        } catch (const Failure& failure) {
+            throw Failure(failure.description() + QStringLiteral(".\r\n\r\n") +
+                          QStringLiteral("Choose a folder you can write to with DraftsFolder in "
+                                         "section Mail of the settings (%1), or choose a mail "
+                                         "program there with Client (auto, outlook, mapi or "
+                                         "imap).")
+                              .arg(m_settingsFile));
+        }
+    case WindowsMailClient::Imap:
+        return m_accounts.imapAccount().createApplication();
+    case WindowsMailClient::Mapi:
+        break;
+    }
     const QString program = WindowsClientChoice::defaultMapiProgram();
     if (program.isEmpty())
         throw Failure(
@@ -45,8 +64,16 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
 
 QString MailProgram::programName()
 {
-    if (chosenClient() == WindowsMailClient::Outlook)
+    switch (chosenClient()) {
+    case WindowsMailClient::Outlook:
         return QStringLiteral("Outlook");
+    case WindowsMailClient::Drafts:
+        return m_accounts.draftsPlace();
+    case WindowsMailClient::Imap:
+        return m_accounts.imapAccount().place();
+    case WindowsMailClient::Mapi:
+        break;
+    }
     const QString program = WindowsClientChoice::defaultMapiProgram();
     return program.isEmpty() ? QStringLiteral("the default mail program") : program;
 }
@@ -58,5 +85,30 @@ bool MailProgram::composeWaitsForUser()
 
 bool MailProgram::explainsOwnFailures()
 {
-    return chosenClient() == WindowsMailClient::Mapi;
+    return chosenClient() != WindowsMailClient::Outlook;
+}
+
+QString MailProgram::settingsPlace()
+{
+    return m_settingsFile;
+}
+
+void MailProgram::beginRun(std::function<void(double)> progress, std::function<bool()> stop)
+{
+    m_draftOpener.beginRun(stop);
+    if (chosenClient() == WindowsMailClient::Imap)
+        m_accounts.beginImapRun(std::move(progress), std::move(stop));
+}
+
+void MailProgram::endRun()
+{
+    m_draftOpener.endRun();
+    m_accounts.endRun();
+}
+
+std::optional<QString> MailProgram::whereMade(int made)
+{
+    if (made <= 0 || chosenClient() != WindowsMailClient::Imap)
+        return std::nullopt;
+    return m_accounts.imapAccount().whereMade(made);
 }

@@ -1,17 +1,13 @@
 #include "draftfile.h"
 
+#include "draftfilesteps.h"
 #include "failure.h"
 
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 
 namespace {
 const QString TemporaryPrefix = QStringLiteral(".parcelwick-draft-");
@@ -21,24 +17,7 @@ constexpr int Attempts = 10000;
 std::atomic<unsigned> temporaryFiles{0};
 std::atomic<unsigned> messages{0};
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Renames without replacing a file that exists; where the file system cannot do that
-// in one step, links the new name and removes the old.
-int renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return errno;
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    ::unlink(from.constData());
-    return 0;
-}
+using DraftFileSteps::Outcome;
 } // namespace
 
 DraftFile::DraftFile(const QString& folder) : m_folder(folder)
@@ -49,68 +28,66 @@ DraftFile::DraftFile(const QString& folder) : m_folder(folder)
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(++temporaryFiles)
                                  .arg(TemporarySuffix);
-        m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      0600);
-        if (m_fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            fail(QStringLiteral("Cannot write to the drafts folder %1").arg(folder), errno);
-        }
-        // A start that clears ended processes' files may remove this one before its
-        // lock is taken; then another name is tried.
-        m_lock = OwnerLock::take(path);
-        if (m_lock.isHeld()) {
-            m_temporaryPath = path;
-            return;
-        }
-        ::close(m_fd);
-        m_fd = -1;
+        DraftFileSteps::Created created = DraftFileSteps::create(path);
+        if (created.outcome == Outcome::NameTaken)
+            continue;
+        if (created.outcome == Outcome::Failed)
+            fail(QStringLiteral("Cannot write to the drafts folder %1").arg(shownFolder()),
+                 created.reason);
+        m_fd = created.fd;
+        m_lock = std::move(created.lock);
+        m_temporaryPath = path;
+        return;
     }
     throw Failure(
-        QStringLiteral("Cannot find a free file name in the drafts folder %1").arg(folder));
+        QStringLiteral("Cannot find a free file name in the drafts folder %1").arg(shownFolder()));
 }
 
 DraftFile::~DraftFile()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        DraftFileSteps::close(m_fd);
     if (!m_temporaryPath.isEmpty())
         QFile::remove(m_temporaryPath);
 }
 
-void DraftFile::fail(const QString& what, int error)
+QString DraftFile::shownFolder() const
 {
-    throw Failure(QStringLiteral("%1: %2").arg(what, systemError(error)));
+    return QDir::toNativeSeparators(m_folder);
+}
+
+void DraftFile::fail(const QString& what, const QString& reason)
+{
+    throw Failure(QStringLiteral("%1: %2").arg(what, reason));
 }
 
 QString DraftFile::complete()
 {
     const QString notWritten =
-        QStringLiteral("The message could not be written to the drafts folder %1").arg(m_folder);
-    if (::fsync(m_fd) != 0)
-        fail(notWritten, errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0)
-        fail(notWritten, errno);
+        QStringLiteral("The message could not be written to the drafts folder %1")
+            .arg(shownFolder());
+    const QString reason =
+        DraftFileSteps::flushAndClose(std::exchange(m_fd, -1), m_temporaryPath, m_lock);
+    if (!reason.isEmpty())
+        fail(notWritten, reason);
 
     // The time names the file for the user; the counter keeps two messages of the same
     // second, or of two running programs, apart.
-    const QByteArray from = QFile::encodeName(m_temporaryPath);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         const QString path =
             QStringLiteral("%1/Parcelwick %2-%3.eml").arg(m_folder, stamp).arg(++messages);
-        const int error = renameWithoutReplacing(from, QFile::encodeName(path));
-        if (error == EEXIST)
+        const DraftFileSteps::Renamed renamed =
+            DraftFileSteps::renameWithoutReplacing(m_temporaryPath, path);
+        if (renamed.outcome == Outcome::NameTaken)
             continue;
-        if (error != 0)
-            fail(notWritten, error);
+        if (renamed.outcome == Outcome::Failed)
+            fail(notWritten, renamed.reason);
         m_temporaryPath.clear();
         return path;
     }
     throw Failure(
-        QStringLiteral("Cannot find a free file name in the drafts folder %1").arg(m_folder));
+        QStringLiteral("Cannot find a free file name in the drafts folder %1").arg(shownFolder()));
 }
 
 void DraftFile::removeAbandoned(const QString& folder)

@@ -27,7 +27,8 @@ public:
     static void removeAbandoned(const QString& folder);
 
 private:
-    [[noreturn]] void fail(const QString& what, int error);
+    QString shownFolder() const;
+    [[noreturn]] static void fail(const QString& what, const QString& reason);
 
     QString m_folder;
     QString m_temporaryPath;

@@ -1,13 +1,11 @@
 #include "draftsbackend.h"
 
-#include "desktop.h"
 #include "draftfile.h"
 #include "draftmessage.h"
+#include "draftopener.h"
 #include "failure.h"
-#include "handover.h"
 #include "privatefiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -34,9 +32,8 @@ void requireWritableFolder(const QString& folder)
 }
 } // namespace
 
-DraftsApplication::DraftsApplication(const QString& folder, Desktop& desktop, HandOver& handOver,
-                                     const QString& openerBusName)
-    : m_folder(folder), m_desktop(desktop), m_handOver(handOver), m_openerBusName(openerBusName)
+DraftsApplication::DraftsApplication(const QString& folder, DraftOpener& opener)
+    : m_folder(folder), m_opener(opener)
 {
     requireWritableFolder(m_folder);
 }
@@ -44,7 +41,7 @@ DraftsApplication::DraftsApplication(const QString& folder, Desktop& desktop, Ha
 std::unique_ptr<MailItem> DraftsApplication::CreateItem(int itemType)
 {
     requireMailItem(itemType);
-    return std::make_unique<DraftsItem>(m_folder, m_desktop, m_handOver, m_openerBusName);
+    return std::make_unique<DraftsItem>(m_folder, m_opener);
 }
 
 void DraftsItem::Display()
@@ -52,15 +49,8 @@ void DraftsItem::Display()
     DraftFile file(m_folder);
     WriteDraftMessage(*this, file.fd());
     const QString path = file.complete();
-    const QStringList opener = m_desktop.openCommand(path);
-    if (opener.isEmpty()) {
-        keptButNotShown(path, QStringLiteral("no program to open it was found (xdg-open is "
-                                             "not installed)"));
-        return;
-    }
     try {
-        m_handOver.run(QFileInfo(opener.first()).fileName(), opener.first(), opener.mid(1),
-                       m_openerBusName);
+        m_opener.open(path);
     } catch (const Failure& failure) {
         keptButNotShown(path, failure.description());
     }

@@ -1,12 +1,10 @@
 #include "draftsfolderpath.h"
 
+#include "draftsfolderplatform.h"
 #include "failure.h"
-#include "inifile.h"
 
 #include <algorithm>
-#include <pwd.h>
 #include <QDir>
-#include <QFile>
 
 namespace {
 [[noreturn]] void refuse(const QString& setting, const QString& why)
@@ -40,10 +38,11 @@ void checkRawLine(const QString& rawLine)
 
 QString homeOfUser(const QString& setting, const QString& name)
 {
-    const passwd* user = ::getpwnam(name.toLocal8Bit().constData());
-    if (!user || !user->pw_dir)
-        refuse(setting, QStringLiteral("there is no user \"%1\"").arg(name));
-    return QFile::decodeName(user->pw_dir);
+    QString whyNot;
+    const auto home = DraftsFolderPlatform::homeOfUser(name, &whyNot);
+    if (!home)
+        refuse(setting, whyNot);
+    return *home;
 }
 } // namespace
 
@@ -64,9 +63,14 @@ QString resolveDraftsFolder(const QString& setting, const QString& home,
         refuse(shown, QStringLiteral("it holds a control character"));
     }
 
+    path = DraftsFolderPlatform::withSlashes(path);
     const QString first = path.section(QLatin1Char('/'), 0, 0);
     const QString rest = path.mid(first.size());
-    if (first == QStringLiteral("~")) {
+    if (DraftsFolderPlatform::isVariable(first)) {
+        refuse(
+            setting,
+            QStringLiteral("Parcelwick does not fill in %1; write the folder itself").arg(first));
+    } else if (first == QStringLiteral("~")) {
         path = home + rest;
     } else if (first.startsWith(QLatin1Char('~'))) {
         path = homeOfUser(setting, first.mid(1)) + rest;
@@ -85,14 +89,4 @@ QString resolveDraftsFolder(const QString& setting, const QString& home,
     if (QDir::isRelativePath(path))
         path = home + QLatin1Char('/') + path;
     return QDir::cleanPath(path);
-}
-
-QString rawIniValue(const QString& iniFile, const QString& section, const QString& key)
-{
-    QString value;
-    for (const auto& [name, group] : IniFile::read(iniFile)) {
-        if (name.compare(section, Qt::CaseInsensitive) == 0 && group.contains(key))
-            value = group.value(key);
-    }
-    return value;
 }

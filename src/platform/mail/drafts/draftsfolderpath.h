@@ -15,7 +15,3 @@
 QString resolveDraftsFolder(const QString& setting, const QString& home,
                             const QString& defaultFolder, const QString& documents = {},
                             const QString& rawLine = {});
-
-// The text after "key=" in the section of an INI file, exactly as the file holds it;
-// empty when the file has no such line.
-QString rawIniValue(const QString& iniFile, const QString& section, const QString& key);

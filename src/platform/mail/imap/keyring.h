@@ -3,8 +3,9 @@
 #include <optional>
 #include <QString>
 
-// Passwords in the desktop's Secret Service keyring (GNOME Keyring, KWallet) through
-// QtKeychain, under the service "Parcelwick". Never a file of its own: where no keyring
+// Passwords in the desktop's Secret Service keyring (GNOME Keyring, KWallet), or as
+// generic credentials of Windows' Credential Manager, through QtKeychain, under the
+// service "Parcelwick". Never a file or a registry value of its own: where no keyring
 // answers, nothing is kept.
 class Keyring
 {

@@ -38,15 +38,24 @@ std::optional<WindowsMailClient> fromSetting(const QString& value)
         return WindowsMailClient::Outlook;
     if (name == QLatin1String("mapi"))
         return WindowsMailClient::Mapi;
+    if (name == QLatin1String("drafts"))
+        return WindowsMailClient::Drafts;
+    if (name == QLatin1String("imap"))
+        return WindowsMailClient::Imap;
     return std::nullopt;
 }
 
 WindowsMailClient chooseAutomatically(const std::function<bool()>& outlookCreatable,
-                                      const QString& defaultMapiProgram)
+                                      const QString& defaultMapiProgram,
+                                      const std::function<bool()>& emlHandled)
 {
-    if (outlookCreatable() || defaultMapiProgram.isEmpty())
+    if (outlookCreatable())
         return WindowsMailClient::Outlook;
-    return WindowsMailClient::Mapi;
+    if (!defaultMapiProgram.isEmpty())
+        return WindowsMailClient::Mapi;
+    if (emlHandled())
+        return WindowsMailClient::Drafts;
+    return WindowsMailClient::Outlook;
 }
 
 QString defaultMapiProgram()
