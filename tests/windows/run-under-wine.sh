@@ -149,6 +149,9 @@ else
     imap_test=$build/tests/windows/tst_imapwindows.exe
     test -f "$build/app/tls/qschannelbackend.dll" ||
         { echo "FAILED: imap: the application folder has no TLS backend (tls/qschannelbackend.dll)"; failed=1; }
+    # The program, with the mail account's libraries, starts from its own folder alone.
+    (unset WINEPATH QT_PLUGIN_PATH; wine "$build/app/parcelwick.exe" --version) | grep -q "^parcelwick " ||
+        { echo "FAILED: imap: parcelwick.exe does not start without DLLs from elsewhere"; failed=1; }
     run "$imap_test" wrongPasswordThenRight
     # A second process: the password comes from the Credential Manager, asked for by nobody.
     run "$imap_test" nextRunTakesThePasswordFromTheCredentialManager pinnedCertificate \
