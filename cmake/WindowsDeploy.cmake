@@ -21,7 +21,13 @@ list(APPEND PARCELWICK_WINDOWS_DLL_DIRS "${dir}")
 get_filename_component(dir "${PARCELWICK_WINPTHREAD_DLL}" DIRECTORY)
 list(APPEND PARCELWICK_WINDOWS_DLL_DIRS "${dir}")
 
-set(qt_dlls Qt6Core Qt6Gui Qt6Widgets Qt6Network)
+find_file(PARCELWICK_ZLIB_DLL zlib1.dll
+    PATHS /usr/x86_64-w64-mingw32/lib /usr/x86_64-w64-mingw32/bin NO_DEFAULT_PATH REQUIRED)
+
+# The mail account's libraries (GMime over GLib, QtKeychain, Qt Network Authorization)
+# come from the same SDK folder as Qt's.
+set(qt_dlls Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6NetworkAuth libqt6keychain libgmime-3.0-0
+    libgio-2.0-0 libglib-2.0-0 libgobject-2.0-0 libgmodule-2.0-0)
 list(TRANSFORM qt_dlls PREPEND "${PARCELWICK_QT_BIN}/")
 list(TRANSFORM qt_dlls APPEND ".dll")
 add_custom_target(parcelwick_windows_runtime ALL
@@ -30,7 +36,7 @@ add_custom_target(parcelwick_windows_runtime ALL
         ${PARCELWICK_APP_DIR}/tls
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_dlls}
         ${PARCELWICK_LIBSTDCXX_DLL} ${PARCELWICK_LIBGCC_DLL} ${PARCELWICK_WINPTHREAD_DLL}
-        ${PARCELWICK_APP_DIR}
+        ${PARCELWICK_ZLIB_DLL} ${PARCELWICK_APP_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different
         ${PARCELWICK_QT_PLUGINS}/platforms/qwindows.dll ${PARCELWICK_QT_PLUGINS}/platforms/qoffscreen.dll
         ${PARCELWICK_APP_DIR}/platforms
