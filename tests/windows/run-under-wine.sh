@@ -134,6 +134,63 @@ done
 fi
 # ---- end of the picture step ---------------------------------------------------------
 
+# ---- imap: the mail account's backend against a real Dovecot on this side ----------
+# Wine's sockets are this machine's: the Windows test program reaches a Dovecot server
+# that parcelwick_test_dovecot (a Linux program of the default preset) runs on
+# 127.0.0.1 with a self-signed certificate. The test pins it through Schannel, keeps the
+# password in the Credential Manager and cuts a connection with a relay of its own.
+# What it stored is read back here with imaplib; the password must be in no file in clear.
+if wants imap; then
+imap_started=$SECONDS
+dovecot_helper=${PARCELWICK_TEST_DOVECOT:-}
+if [ -z "$dovecot_helper" ]; then
+    cmake --preset default >/dev/null
+    cmake --build --preset default --target parcelwick_test_dovecot >/dev/null
+    dovecot_helper=$source_dir/build/default/tests/mail/parcelwick_test_dovecot
+fi
+imap_folder=$(mktemp -d /tmp/parcelwick-imap.XXXXXX)
+imap_output=$imap_folder/output
+mkdir -p "$imap_output"
+coproc DOVECOT { PARCELWICK_SOURCE_DIR=$source_dir exec "$dovecot_helper" "$imap_folder"; }
+declare -A dovecot=()
+while read -r -t 120 line <&"${DOVECOT[0]}"; do
+    [ "$line" = ready ] && break
+    dovecot[${line%%=*}]=${line#*=}
+done
+if [ -z "${dovecot[port]:-}" ]; then
+    echo "FAILED: imap: the test's Dovecot server did not start"
+    failed=1
+else
+    export PARCELWICK_IMAP_PORT=${dovecot[port]} PARCELWICK_IMAP_FINGERPRINT=${dovecot[fingerprint]}
+    export PARCELWICK_IMAP_OUTPUT="Z:${imap_output//\//\\}"
+    imap_test=$build/tests/windows/tst_imapwindows.exe
+    test -f "$build/app/tls/qschannelbackend.dll" ||
+        { echo "FAILED: imap: the application folder has no TLS backend (tls/qschannelbackend.dll)"; failed=1; }
+    # The program, with the mail account's libraries, starts from its own folder alone.
+    (unset WINEPATH QT_PLUGIN_PATH; wine "$build/app/parcelwick.exe" --version) | grep -q "^parcelwick " ||
+        { echo "FAILED: imap: parcelwick.exe does not start without DLLs from elsewhere"; failed=1; }
+    run "$imap_test" wrongPasswordThenRight
+    # A second process: the password comes from the Credential Manager, asked for by nobody.
+    run "$imap_test" nextRunTakesThePasswordFromTheCredentialManager pinnedCertificate \
+        catenateSendsTheArchiveOnce connectionCut
+    eval "exec ${DOVECOT[1]}>&-"
+    wait "$DOVECOT_PID" || { echo "FAILED: imap: the Drafts folder could not be read back"; failed=1; }
+    python3 "$source_dir/tests/windows/check_imap_drafts.py" "$imap_output/expected.json" \
+        "$imap_folder/drafts.json" || failed=1
+    # Wine writes its registry to the prefix's files when the server ends.
+    wineserver -w
+    grep -q '^\[Software\\\\Wine\\\\Credential Manager\\\\' "$WINEPREFIX/user.reg" ||
+        { echo "FAILED: imap: no entry under HKCU\\Software\\Wine\\Credential Manager"; failed=1; }
+    "$dovecot_helper" --password |
+        python3 "$source_dir/tests/windows/find_secret.py" "$WINEPREFIX" "$imap_output" || failed=1
+fi
+rm -rf "$imap_folder"
+echo "imap: $((SECONDS - imap_started)) s"
+fi
+# ---- end of imap ---------------------------------------------------------------------
+
+# The installer, silently: installs, the installed program starts, and uninstalling
+# removes every file and entry it made but keeps the user's settings.
 # ---- the installer -------------------------------------------------------------------
 # Silently, over an earlier version: installs every DLL the installed program loads and
 # nothing of the earlier version, the installed program opens its window on the display

@@ -3,6 +3,13 @@
 #include <limits>
 #include <QTcpSocket>
 #include <QTimer>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+using socketNumber = SOCKET;
+#else
+#include <sys/socket.h>
+using socketNumber = int;
+#endif
 
 namespace {
 // What the client sends and then stops sending: the rest of a message, then silence.
@@ -55,12 +62,25 @@ void DroppingRelay::relay(QTcpSocket* client)
         if (server->state() != QAbstractSocket::ConnectedState)
             server->waitForConnected(5000);
         QByteArray bytes = client->readAll();
+        if (first && m_drop == Drop::Now && (dropped || *fromClient + bytes.size() > m_after)) {
+            // The server goes at once; the client is told the line ended (no reset,
+            // which Wine reports only at the client's next read) and what it still
+            // sends is read and dropped.
+            if (!dropped) {
+                dropped = true;
+                server->disconnect();
+                server->abort();
+                ::shutdown(socketNumber(client->socketDescriptor()), 1);
+            }
+            return;
+        }
         if (first && m_drop == Drop::ClientsRest && *fromClient + bytes.size() > m_after) {
             // The server gets no byte past the mark, however the bytes came.
             bytes.truncate(std::max<qint64>(0, m_after + 1 - *fromClient));
             quiet->start();
         }
         *fromClient += bytes.size();
+        forwarded += bytes.size();
         server->write(bytes);
     });
     connect(server, &QTcpSocket::readyRead, client, [=, this] {

@@ -78,6 +78,6 @@ QString EncodedAttachments::encodedPath(const Attachment& attachment)
         throw Failure(QStringLiteral("The message could not be prepared: %1")
                           .arg(errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
                                           : QStringLiteral("unknown reason")));
-    m_encoded.push_back({identity, std::move(file)});
+    m_encoded.push_back({identity, std::move(file), attachment.held});
     return m_encoded.back().file->fileName();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+class QFile;
 class QTemporaryFile;
 struct Attachment;
 
@@ -30,6 +31,9 @@ private:
     {
         FileIdentity identity;
         std::unique_ptr<QTemporaryFile> file;
+        // Held while the form is: the next message attaching the same source gets the same
+        // copy, which a copy made anew (on Windows) would not match.
+        std::shared_ptr<QFile> held;
     };
     static FileIdentity identify(const Attachment& attachment);
 
