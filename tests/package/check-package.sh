@@ -52,7 +52,7 @@ fi
 # and how long outgoing copies stay.
 readme="$(dirname "$0")/../../README.md"
 manual=$(zcat "$root/usr/share/man/man1/parcelwick.1.gz")
-keys=$(sed -n '/^### Mail program/,/^## /p' "$readme" | grep -oE '^- `[A-Za-z]+`' | tr -d '` -')
+keys=$(sed -n '/^### Mail program$/,/^## /p' "$readme" | grep -oE '^- `[A-Za-z]+`' | tr -d '` -')
 [ -n "$keys" ] || fail "no settings found in $readme"
 for words in $keys Quorvane.conf XDG_CONFIG_HOME "14 days"; do
     grep -qF "$words" <<<"$manual" || fail "the manual page does not mention $words"
