@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <optional>
 #include <QString>
 
@@ -14,7 +15,7 @@ struct FileIdentity
     quint64 index = 0;
     qint64 size = 0;
     qint64 modified = 0; // in the system's own unit
-    bool operator==(const FileIdentity&) const = default;
+    auto operator<=>(const FileIdentity&) const = default;
 
     // The identity of an open file; nothing when the system cannot tell it, with its
     // reason in whyNot.

@@ -48,6 +48,17 @@ wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /v Threadi
 # PARCELWICK_WINE_SECTIONS="pictures imap" runs only the named sections below; all by default.
 wants() { [ -z "${PARCELWICK_WINE_SECTIONS:-}" ] || [[ " $PARCELWICK_WINE_SECTIONS " == *" $1 "* ]]; }
 
+# A Linux program of the default preset that a section runs beside Wine: the one CTest
+# names in the variable $1, else target $2 built here, at $3 in the default build.
+linux_program() {
+    if [ -n "${!1:-}" ]; then
+        echo "${!1}"
+        return
+    fi
+    { cmake --preset default && cmake --build --preset default --target "$2"; } >/dev/null
+    echo "$source_dir/build/default/$3"
+}
+
 failed=0
 # QtTest under Wine writes its log to a file; it is shown whatever the outcome.
 run() {
@@ -122,8 +133,7 @@ fi
 # named in several scripts; the Windows test copies them under Wine, and exiftool and Qt
 # read the copies back here.
 if wants pictures; then
-picture_cases=$source_dir/build/default/tests/pictures/picture_cases
-{ cmake --preset default && cmake --build --preset default --target picture_cases; } >/dev/null
+picture_cases=$(linux_program PARCELWICK_PICTURE_CASES picture_cases tests/pictures/picture_cases)
 picture_root=$WINEPREFIX/drive_c/pictures
 "$picture_cases" make "$picture_root" || failed=1
 for class in TestPicturesWindows TestPictureMemoryWindows PictureQueueTest; do
@@ -142,12 +152,8 @@ fi
 # What it stored is read back here with imaplib; the password must be in no file in clear.
 if wants imap; then
 imap_started=$SECONDS
-dovecot_helper=${PARCELWICK_TEST_DOVECOT:-}
-if [ -z "$dovecot_helper" ]; then
-    cmake --preset default >/dev/null
-    cmake --build --preset default --target parcelwick_test_dovecot >/dev/null
-    dovecot_helper=$source_dir/build/default/tests/mail/parcelwick_test_dovecot
-fi
+dovecot_helper=$(linux_program PARCELWICK_TEST_DOVECOT parcelwick_test_dovecot \
+    tests/mail/parcelwick_test_dovecot)
 imap_folder=$(mktemp -d /tmp/parcelwick-imap.XXXXXX)
 imap_output=$imap_folder/output
 mkdir -p "$imap_output"

@@ -1,11 +1,11 @@
 #include "picturecopier.h"
 
+#include "glibfilename.h"
 #include "heapretention.h"
 #include "picturecontainer.h"
 #include "picturedetails.h"
 #include "pictureformat.h"
 #include "picturesave.h"
-#include "vipsfile.h"
 
 #include <mutex>
 #include <QDateTime>
@@ -134,7 +134,7 @@ PictureCopier::Header PictureCopier::header(const QString& source) const
     read.format = PictureFormat::of(source);
     if (read.format == PictureFormat::Kind::None)
         return read;
-    read.image.reset(vips_image_new_from_file(vipsFileName(source).constData(), nullptr));
+    read.image.reset(vips_image_new_from_file(glibFileName(source).constData(), nullptr));
     const char* loaderName = nullptr;
     if (!read.image ||
         vips_image_get_string(read.image.get(), VIPS_META_LOADER, &loaderName) != 0) {
@@ -198,7 +198,7 @@ PictureOutcome PictureCopier::copy(const QString& source, const QString& targetF
 {
     const QFileInfo sourceInfo(source);
     const qint64 bytes = sourceInfo.size();
-    const QByteArray file = vipsFileName(source);
+    const QByteArray file = glibFileName(source);
     const Header read = header(source);
     if (!read.image)
         return notDecoded(sourceInfo, targetFolder, PictureOutcome::Damaged);

@@ -1,9 +1,9 @@
 #include "pictureplan.h"
 
 #include "failure.h"
+#include "glibfilename.h"
 #include "mirrorentry.h"
 #include "pictureformat.h"
-#include "vipsfile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,7 +23,7 @@ int longestSideOf(const QString& path)
 {
     if (PictureFormat::of(path) == PictureFormat::Kind::None)
         return 0;
-    VipsImage* image = vips_image_new_from_file(vipsFileName(path).constData(), nullptr);
+    VipsImage* image = vips_image_new_from_file(glibFileName(path).constData(), nullptr);
     if (!image) {
         vips_error_clear();
         return 0;

@@ -1,6 +1,6 @@
 #include "picturesave.h"
 
-#include "vipsfile.h"
+#include "glibfilename.h"
 
 #include <string>
 #include <vector>
@@ -84,7 +84,7 @@ bool save(VipsImage* image, const QString& path, Format format, bool withDetails
     const Image plain = withDetails ? Image(image) : withoutDetails(image);
     if (!plain)
         return false;
-    const QByteArray file = vipsFileName(path);
+    const QByteArray file = glibFileName(path);
     switch (format) {
     case Format::Png:
         return vips_pngsave(plain.get(), file.constData(), "compression", 6, nullptr) == 0;

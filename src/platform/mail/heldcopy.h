@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <QByteArray>
 #include <QString>
 
 class QFile;
@@ -19,8 +18,5 @@ struct Copy
 
 // Throws Failure with the system's reason when the source cannot be read.
 Copy take(const QString& source);
-
-// A path as GLib and GMime take file names.
-QByteArray glibName(const QString& path);
 
 } // namespace HeldCopy

@@ -17,9 +17,4 @@ Copy take(const QString& source)
     return {std::move(held), path};
 }
 
-QByteArray glibName(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 } // namespace HeldCopy

@@ -5,25 +5,13 @@
 #include <map>
 #include <QDir>
 #include <QTemporaryFile>
-#include <utility>
 
 // A file open here cannot be read by name once deleted, so the copy is a private file of
 // its own in the temporary folder, removed when the last message that carries it is
 // done. The same unchanged source attached to many messages is copied once.
 namespace HeldCopy {
 namespace {
-struct Key
-{
-    FileIdentity identity;
-    bool operator<(const Key& other) const
-    {
-        const auto& a = identity;
-        const auto& b = other.identity;
-        return std::tie(a.volume, a.index, a.size, a.modified) <
-               std::tie(b.volume, b.index, b.size, b.modified);
-    }
-};
-std::map<Key, std::weak_ptr<QFile>> copies;
+std::map<FileIdentity, std::weak_ptr<QFile>> copies;
 const QString CopyPrefix = QStringLiteral("parcelwick-attached-");
 
 // Removes the copies that ended processes left behind. A copy still in use stays: its
@@ -73,18 +61,13 @@ Copy take(const QString& source)
     std::erase_if(copies, [](const auto& entry) { return entry.second.expired(); });
     if (copies.empty())
         removeAbandoned();
-    std::shared_ptr<QFile> held = copies[Key{*identity}].lock();
+    std::weak_ptr<QFile>& known = copies[*identity];
+    std::shared_ptr<QFile> held = known.lock();
     if (!held) {
         held = copyOf(file);
-        copies[Key{*identity}] = held;
+        known = held;
     }
-    std::erase_if(copies, [](const auto& entry) { return entry.second.expired(); });
     return {held, held->fileName()};
-}
-
-QByteArray glibName(const QString& path)
-{
-    return path.toUtf8();
 }
 
 } // namespace HeldCopy

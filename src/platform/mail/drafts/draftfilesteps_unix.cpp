@@ -59,11 +59,10 @@ Renamed renameWithoutReplacing(const QString& from, const QString& to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    int error = 0;
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
         0)
         return {Outcome::Done, {}};
-    error = errno;
+    int error = errno;
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
         if (::link(source.constData(), target.constData()) == 0) {
             ::unlink(source.constData());

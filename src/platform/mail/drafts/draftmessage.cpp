@@ -2,7 +2,7 @@
 
 #include "addresslist.h"
 #include "failure.h"
-#include "heldcopy.h"
+#include "glibfilename.h"
 #include "mailitem.h"
 
 #include <cerrno>
@@ -131,8 +131,8 @@ GMimePart* newAttachmentPart(const Attachment& attachment, const QByteArray* sta
     if (standIn)
         return newStandInPart(attachment, *standIn);
     GError* error = nullptr;
-    Owned<GMimeStream> stream(g_mime_stream_fs_open(
-        HeldCopy::glibName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
+    Owned<GMimeStream> stream(
+        g_mime_stream_fs_open(glibFileName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
     if (!stream) {
         const QString reason = QString::fromUtf8(error ? error->message : "unknown error");
         g_clear_error(&error);

@@ -2,7 +2,7 @@
 
 #include "failure.h"
 #include "fileidentity.h"
-#include "heldcopy.h"
+#include "glibfilename.h"
 #include "mailitem.h"
 
 #include <cerrno>
@@ -52,8 +52,8 @@ QString EncodedAttachments::encodedPath(const Attachment& attachment)
         throw Failure(
             QStringLiteral("The message could not be prepared: %1").arg(file->errorString()));
     GError* error = nullptr;
-    Owned<GMimeStream> source(g_mime_stream_fs_open(
-        HeldCopy::glibName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
+    Owned<GMimeStream> source(
+        g_mime_stream_fs_open(glibFileName(attachment.copyPath).constData(), O_RDONLY, 0, &error));
     if (!source) {
         const QString reason = QString::fromUtf8(error ? error->message : "unknown error");
         g_clear_error(&error);
