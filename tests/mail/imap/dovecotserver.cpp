@@ -115,12 +115,15 @@ DovecotServer::DovecotServer(const TestCertificates& certificates, const Options
     }
     m_tlsPort = freePort();
     m_plainPort = freePort();
+    const QString refused = options.refusal.isEmpty()
+                                ? QString()
+                                : QStringLiteral("::nologin nodelay reason=") + options.refusal;
     writeText(root + QStringLiteral("/users"),
-              QStringLiteral("%1:{PLAIN}%2:%3:%4::%5/mail/ann\n")
+              QStringLiteral("%1:{PLAIN}%2:%3:%4::%5/mail/ann%6\n")
                   .arg(DovecotServer::User, DovecotServer::Password)
                   .arg(uid)
                   .arg(gid)
-                  .arg(root)
+                  .arg(root, refused)
                   .toUtf8());
     QByteArray config;
     config += "protocols = imap\nlisten = 127.0.0.1\n";

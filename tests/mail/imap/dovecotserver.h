@@ -49,6 +49,8 @@ public:
         QString oauthIntrospectionUrl = {};
         QString oauthScope = QStringLiteral("imap");
         QString oauthMechanisms = QStringLiteral("xoauth2 oauthbearer");
+        // Set: the user's login is refused with these words, even with the right password.
+        QString refusal = {};
     };
 
     DovecotServer(const TestCertificates& certificates, const Options& options);

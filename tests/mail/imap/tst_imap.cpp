@@ -7,7 +7,9 @@
 #include "imapwindow.h"
 #include "listview.h"
 #include "mailfixture.h"
+#include "passworddialog.h"
 #include "progressbar.h"
+#include "qtdialogs.h"
 #include "secretsearch.h"
 
 #include <QCryptographicHash>
@@ -16,9 +18,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QStandardPaths>
@@ -50,6 +54,27 @@ QStringList shownTexts(const ScriptedDialogs& dialogs)
     for (const auto& shown : dialogs.shown())
         texts << shown.text;
     return texts;
+}
+
+// The password box with this prompt, as the program shows it, keeps a width that fits
+// the screen and shows all of its text, ownLine whole on a line of its own.
+void verifyPasswordBox(const QString& prompt, const QString& ownLine)
+{
+    PasswordDialog dialog(QtDialogs::displayText(prompt), true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto* label = dialog.findChild<QLabel*>("promptLabel");
+    QVERIFY(label);
+    QVERIFY2(dialog.width() <= 700, qPrintable(QString::number(dialog.width())));
+    QVERIFY(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+    QVERIFY(dialog.rect().contains(label->geometry()));
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(label->height())
+                            .arg(label->heightForWidth(label->width()))));
+    const int ownLineWidth = label->fontMetrics().horizontalAdvance(ownLine);
+    QVERIFY2(ownLineWidth <= label->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(ownLineWidth).arg(label->width())));
 }
 
 // Forwards connections to the server and counts what the client sends; the first one
@@ -300,6 +325,34 @@ void ImapTest::wrongPasswordThenRight()
     w.click();
     QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
     QCOMPARE(drafts(server, *m_certificates).size(), 1);
+}
+
+void ImapTest::longRefusalLeavesThePasswordBoxReadable()
+{
+    const QString refusal(5000, QLatin1Char('q'));
+    DovecotServer server(*m_certificates, {.refusal = refusal});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    ImapWindow w(server.tlsPort(), Security::Tls, {"bob@example.org"});
+    w.services.dialogs.expectPassword("Password for", DovecotServer::Password, false);
+    w.services.dialogs.expectPassword("did not accept the password: qqq", {}, false);
+    w.services.dialogs.expectMessage("No password was given for ann@example.com on localhost:" +
+                                     QString::number(server.tlsPort()) +
+                                     ", so nothing was stored there.");
+    w.click();
+    QVERIFY2(w.services.dialogs.allShown(), qPrintable(w.services.dialogs.pendingDescription()));
+
+    // The server's words are cut to a few lines.
+    const QString prompt = w.services.dialogs.shown().at(1).text;
+    QVERIFY2(prompt.count('q') <= 300 && prompt.contains(QStringLiteral("q\u2026")),
+             qPrintable(prompt));
+    const QString ownLine =
+        QStringLiteral("Password for ann@example.com on localhost:%1:").arg(server.tlsPort());
+    QVERIFY(prompt.contains(ownLine));
+    verifyPasswordBox(prompt, ownLine);
+    // However long they are.
+    verifyPasswordBox(
+        QStringLiteral("localhost did not accept the password: %1\n\n%2").arg(refusal, ownLine),
+        ownLine);
 }
 
 void ImapTest::serverRefusesSomeMessages_data()

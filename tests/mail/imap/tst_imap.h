@@ -23,6 +23,7 @@ private slots:
     void nothingSentWhenTheAccountCannotBeUsed_data();
     void nothingSentWhenTheAccountCannotBeUsed();
     void wrongPasswordThenRight();
+    void longRefusalLeavesThePasswordBoxReadable();
     void serverRefusesSomeMessages_data();
     void serverRefusesSomeMessages();
     void connectionCutDuringUpload();
@@ -87,6 +88,10 @@ class ImapReaderTest : public QObject
 private slots:
     void repliesWithinLimits_data();
     void repliesWithinLimits();
+    void lineOfTheLimitAcrossReads_data();
+    void lineOfTheLimitAcrossReads();
+    void greetingOfLiteralsIsRefusedEarly_data();
+    void greetingOfLiteralsIsRefusedEarly();
     void eachByteIsLookedAtOnce();
     void eachReplyHasItsOwnBound();
 };
@@ -96,11 +101,21 @@ private slots:
 class ImapLimitsTest : public QObject
 {
     Q_OBJECT
+public:
+    ImapLimitsTest();
+    ~ImapLimitsTest() override;
+
 private slots:
+    void initTestCase();
     void misbehavingServerIsCutShort_data();
     void misbehavingServerIsCutShort();
+    void serverTalkingBetweenCommandsIsCutShort();
     void serverWordsAreShownAsTheyStand_data();
     void serverWordsAreShownAsTheyStand();
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<TestCertificates> m_certificates;
 };
 
 // Not a test: bench/imap.sh runs it (PARCELWICK_IMAP_BENCH set) to time a run of 30

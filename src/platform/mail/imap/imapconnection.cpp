@@ -154,7 +154,7 @@ std::optional<ImapConnection::Reply> ImapConnection::readReply(bool allowContinu
 
 void ImapConnection::send(const QByteArray& bytes)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || m_reader.failed())
         lost(QStringLiteral("before a command could be sent"));
     m_socket->write(bytes);
 }
@@ -162,7 +162,7 @@ void ImapConnection::send(const QByteArray& bytes)
 ImapConnection::Reply ImapConnection::command(const QList<Piece>& pieces, bool stores)
 {
     const QByteArray tag = nextTag();
-    m_reader.await(tag);
+    m_reader.await(tag, pieces.isEmpty() ? QByteArray() : pieces.first().bytes);
     QByteArray pending = tag + ' ';
     for (const Piece& piece : pieces) {
         if (!piece.literal) {
@@ -187,7 +187,7 @@ ImapConnection::Reply ImapConnection::append(const QByteArray& mailbox, const QB
                                              const Progress& progress)
 {
     const QByteArray tag = nextTag();
-    m_reader.await(tag);
+    m_reader.await(tag, "APPEND");
     // A server that takes non-synchronising literals gets the message right behind the
     // command; any other, or one that announces a smaller limit, is asked first, and may
     // refuse at once (too large, over quota).
@@ -268,7 +268,7 @@ ImapConnection::Reply ImapConnection::authenticate(const QByteArray& mechanism,
                                                    QByteArray* challenge)
 {
     const QByteArray tag = nextTag();
-    m_reader.await(tag);
+    m_reader.await(tag, "AUTHENTICATE");
     const QByteArray response = initialResponse.toBase64();
     const bool inCommand = hasCapability("SASL-IR");
     send(tag + " AUTHENTICATE " + mechanism + (inCommand ? ' ' + response : QByteArray()) + "\r\n");
@@ -381,6 +381,15 @@ void ImapConnection::open()
                          reasons.removeDuplicates();
                          m_trustProblem = reasons.join(QStringLiteral("; "));
                      });
+    // What the server says between commands (while a box asks for the password, say) is
+    // read as it comes, within the reader's bounds; past one the connection ends.
+    QObject::connect(m_socket.get(), &QIODevice::readyRead, m_socket.get(), [this] {
+        ImapWait::takeArrived(*m_socket, m_reader);
+        QSslSocket* socket = m_socket.get();
+        if (m_reader.failed())
+            QMetaObject::invokeMethod(
+                socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+    });
 
     const QString where = m_settings.serverName();
     m_socket->connectToHost(m_settings.host, m_settings.port);

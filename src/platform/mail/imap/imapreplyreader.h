@@ -26,13 +26,18 @@ struct ImapReply
 // literals folded in as quoted strings, gathered into the answer to the command under
 // way. Each piece is looked at once, so a line that never ends costs no more than its
 // bytes; and what is held has bounds, so a server cannot fill the memory: one line, one
-// literal (except in a FETCH the program asked for) and the untagged lines of one answer.
-// Past a bound nothing more is taken, and problem() says which.
+// literal (except in a FETCH the program asked for), one response with its literals,
+// and the untagged lines of one answer. The greeting, and every response the command
+// under way does not answer with, is held to a small bound of its own: before STARTTLS
+// anyone on the way can send it. Past a bound nothing more is taken, and problem() says
+// which.
 struct ImapReadLimits
 {
-    qsizetype lineBytes = 1024 * 1024;    // one response line, without its literals
-    qsizetype literalBytes = 1024 * 1024; // one literal
-    qsizetype untaggedLines = 200000;     // before one tagged line
+    qsizetype lineBytes = 1024 * 1024;         // one response line, without its literals
+    qsizetype literalBytes = 1024 * 1024;      // one literal
+    qsizetype responseBytes = 4 * 1024 * 1024; // one response, its literals included
+    qsizetype unaskedBytes = 64 * 1024;        // the greeting, or a response not asked for
+    qsizetype untaggedLines = 200000;          // before one tagged line
     qsizetype untaggedBytes = 16 * 1024 * 1024;
 };
 
@@ -44,16 +49,18 @@ public:
     explicit ImapReplyReader(const Limits& limits = {});
 
     // The command tagged tag is under way: its tagged line completes the reply, and any
-    // continuation from here on is its. Lines tagged otherwise are passed over. fetch:
-    // the command is a FETCH, whose untagged FETCH lines may hold literals of any size.
-    void await(const QByteArray& tag, bool fetch = false);
+    // continuation from here on is its. Lines tagged otherwise are passed over. command:
+    // its text after the tag ("LIST \"\" \"*\"", or only its name), which says what
+    // untagged responses answer it; those of a FETCH may hold literals of any size.
+    void await(const QByteArray& tag, QByteArrayView command);
     // Takes bytes as they arrive; false once a bound was passed.
     bool take(QByteArrayView bytes);
     // Forgets what was received and not yet taken as a reply.
     void clear();
 
     bool failed() const { return !m_problem.isEmpty(); }
-    // Which bound the server passed: "a line longer than 1 MB".
+    // Which bound the server passed: "a line longer than 1 MB", "more than 64 KB in its
+    // greeting".
     const QString& problem() const { return m_problem; }
     // The awaited command's reply, once its tagged line came; the next untagged lines
     // belong to the next reply.
@@ -74,8 +81,24 @@ public:
     QByteArrayList takeUntagged();
     // The server's words when it said BYE.
     const std::optional<QByteArray>& bye() const { return m_bye; }
+    // The bytes held now: those received and not yet looked at, the response being
+    // gathered, and the untagged lines of the answer under way.
+    qsizetype bytesHeld() const;
 
 private:
+    // Whether the response that starts so was asked for, which sets its bound.
+    enum class Asked
+    {
+        Greeting,
+        No,
+        Yes,
+        Fetched // an untagged FETCH the command asked for: no bound but the time
+    };
+    Asked askedFor(QByteArrayView start) const;
+    // The response that starts so may hold more bytes besides those taken.
+    bool responseFits(QByteArrayView start, qint64 more);
+    // Where the response being gathered starts: in its line so far, else in what came.
+    QByteArrayView responseStart() const;
     void parse();
     // A response line ends in "{n}" or "{n+}": the size of the literal that follows.
     std::optional<qint64> literalAtEnd(QByteArrayView part, qsizetype* brace);
@@ -91,8 +114,11 @@ private:
     qsizetype m_lineText = 0;
     qint64 m_literalLeft = -1; // bytes of the literal still to come; -1 outside one
     QByteArray m_literal;
+    qint64 m_responseBytes = 0; // its text and literals so far
     QByteArray m_awaited;
+    QByteArrayList m_answers; // the untagged responses the awaited command is answered with
     bool m_fetch = false;
+    bool m_greeted = false; // a line came, or a command was sent
     QByteArrayList m_untagged;
     qsizetype m_untaggedBytes = 0;
     std::optional<ImapReply> m_reply;

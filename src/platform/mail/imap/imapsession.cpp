@@ -17,8 +17,11 @@
 namespace {
 using Kind = ImapFailure::Kind;
 
+// The box that asks for the password again keeps the server's refusal to a few lines.
+constexpr qsizetype RefusalInPrompt = 300;
+
 // The server's words without a leading response code such as "[AUTHENTICATIONFAILED]".
-QString serverWords(const QByteArray& text)
+QString serverWords(const QByteArray& text, qsizetype maxLength = ShownText::DefaultLimit)
 {
     QByteArray words = text.trimmed();
     if (words.startsWith('[')) {
@@ -27,7 +30,7 @@ QString serverWords(const QByteArray& text)
             words = words.mid(end + 1).trimmed();
     }
     return words.isEmpty() ? QStringLiteral("no reason given")
-                           : ShownText::fromOutside(QString::fromUtf8(words));
+                           : ShownText::fromOutside(QString::fromUtf8(words), maxLength);
 }
 } // namespace
 
@@ -191,7 +194,7 @@ void ImapSession::logIn()
         fromKeyring = false;
         m_password.clear();
         password.clear();
-        refusal = serverWords(reply.text);
+        refusal = serverWords(reply.text, RefusalInPrompt);
         if (!m_connection->isOpen()) {
             m_connection = newConnection();
             m_connection->open();

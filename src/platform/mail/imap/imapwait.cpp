@@ -47,8 +47,10 @@ void waitOnSocket(QSslSocket& socket, const std::function<bool()>& over)
 
 void takeArrived(QSslSocket& socket, ImapReplyReader& reader)
 {
+    // Once the reader gave up, what comes is dropped rather than left to pile up.
+    const QByteArray arrived = socket.readAll();
     if (!reader.failed())
-        reader.take(socket.readAll());
+        reader.take(arrived);
 }
 
 Result until(QSslSocket& socket, ImapReplyReader& reader, const ImapLimits& limits,

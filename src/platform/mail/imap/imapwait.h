@@ -44,7 +44,7 @@ struct Result
 Result until(QSslSocket& socket, ImapReplyReader& reader, const ImapLimits& limits,
              const std::function<bool()>& done, const std::function<bool()>& stop, int deadlineMs);
 
-// Hands what has arrived to the reader.
+// Hands what has arrived to the reader; once it failed, drops it.
 void takeArrived(QSslSocket& socket, ImapReplyReader& reader);
 
 // stop, but true only once it has been true for graceMs.
