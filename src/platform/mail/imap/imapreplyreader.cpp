@@ -9,9 +9,12 @@
 namespace {
 QString spokenSize(qint64 bytes)
 {
-    constexpr qint64 Megabyte = 1024 * 1024;
+    constexpr qint64 Kilobyte = 1024;
+    constexpr qint64 Megabyte = 1024 * Kilobyte;
     if (bytes >= Megabyte && bytes % Megabyte == 0)
         return QStringLiteral("%L1 MB").arg(bytes / Megabyte);
+    if (bytes >= Kilobyte && bytes % Kilobyte == 0)
+        return QStringLiteral("%L1 KB").arg(bytes / Kilobyte);
     return QStringLiteral("%L1 bytes").arg(bytes);
 }
 
