@@ -3,8 +3,6 @@
 #include "imap/imapfailure.h"
 #include "tst_imap.h"
 
-#include <QFile>
-#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTest>
