@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "captionfit.h"
 #include "layout.h"
 #include "listview.h"
 #include "progressbar.h"
@@ -122,6 +123,7 @@ QPushButton* Form1::addButton(QWidget* parent, int number, const QString& captio
     button->setMouseTracking(true);
     button->installEventFilter(this);
     button->setAttribute(Qt::WA_NoMousePropagation);
+    CaptionFit::keepWhole(button);
     m_buttons[number] = button;
     return button;
 }

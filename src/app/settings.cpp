@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "failure.h"
 #include "settingsstore.h"
+#include "settingswording.h"
 
 #include <QDir>
 
@@ -47,7 +48,9 @@ bool Settings::written(const std::function<void()>& write)
     const QString text =
         QStringLiteral("Parcelwick cannot save its settings in %1 (%2). What you type stays in "
                        "the window while it is open, but the next start will not have it.")
-            .arg(QDir::toNativeSeparators(m_store.location()), m_store.writeProblem());
+            .arg(SettingsWording::native().store(Section,
+                                                 QDir::toNativeSeparators(m_store.location())),
+                 m_store.writeProblem());
     if (m_dialogs && firstNotice(QStringLiteral("settings not saved")))
         m_dialogs->plainMessage(text);
     return false;
@@ -56,6 +59,11 @@ bool Settings::written(const std::function<void()>& write)
 QString Settings::location() const
 {
     return m_store.location();
+}
+
+QString Settings::nativeLocation()
+{
+    return SettingsStore::nativeLocation(Application);
 }
 
 bool Settings::firstNotice(const QString& text)

@@ -51,6 +51,8 @@ public:
 
     // Where the values live.
     QString location() const;
+    // Where the program's own store keeps them, for texts that have no store at hand.
+    static QString nativeLocation();
     // True the first time the program asks with this text: a notice about a setting is
     // given once in the program's life.
     bool firstNotice(const QString& text);

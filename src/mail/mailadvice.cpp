@@ -2,7 +2,9 @@
 
 #include "failure.h"
 #include "mailcomponent.h"
+#include "mailprogram.h"
 #include "product.h"
+#include "settingswording.h"
 
 #include <QStringList>
 
@@ -14,12 +16,12 @@ const QString ParagraphBreak = QStringLiteral("\r\n\r\n");
 // have a mail account.
 QString accountAdvice(MailComponent* mail)
 {
-    const QString place = mail ? mail->settingsPlace() : QString();
+    const QString location = mail ? mail->settingsPlace() : QString();
     return QStringLiteral("If you write your e-mail in a web browser or in the new Outlook, "
-                          "set Client to imap in section Mail of the settings%1: each message "
-                          "is then put in the Drafts folder of your mail account, to be sent "
-                          "from there.")
-        .arg(place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(place));
+                          "set %1 to imap: each message is then put in the Drafts folder of "
+                          "your mail account, to be sent from there.")
+        .arg(SettingsWording::native().values({MailProgram::ClientKey}, MailProgram::Section,
+                                              location));
 }
 
 QString outlookAdvice(MailComponent* mail)

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "mailprogram.h"
 #include "settings.h"
+#include "settingswording.h"
 #include "showntext.h"
 
 #include <algorithm>
@@ -23,10 +24,11 @@ T readAndTell(Settings& settings, Dialogs& dialogs, const QString& key,
     const T result = parse(value, &understood);
     if (!understood) {
         const QString text =
-            QStringLiteral("The setting %1=%2 in section Mail of %3 is not understood, so %4 "
-                           "is used. %5")
+            QStringLiteral("The setting %1=%2 %3 is not understood, so %4 is used. %5")
                 .arg(key, ShownText::fromOutside(value),
-                     QDir::toNativeSeparators(settings.location()), defaultWords, advice);
+                     SettingsWording::native().place(MailProgram::Section,
+                                                     QDir::toNativeSeparators(settings.location())),
+                     defaultWords, advice);
         if (settings.firstNotice(text))
             dialogs.plainMessage(text);
     }

@@ -2,7 +2,10 @@
 
 #include "dialogs.h"
 #include "mailcomponent.h"
+#include "mailprogram.h"
 #include "mailsettings.h"
+#include "settings.h"
+#include "settingswording.h"
 
 namespace RunQuestions {
 namespace {
@@ -35,10 +38,12 @@ QString sizeText(const SizeFacts& facts)
 {
     QString text =
         QStringLiteral("With the whole archive each message would be about %1, over the limit "
-                       "of %2 (MessageLimitMB in section Mail of the settings). Mail services "
-                       "refuse messages that large.")
+                       "of %2 (%3). Mail services refuse messages that large.")
             .arg(MailSettings::megabytes(facts.messageBytes),
-                 MailSettings::megabytes(facts.limitBytes));
+                 MailSettings::megabytes(facts.limitBytes),
+                 SettingsWording::native().values({MailSettings::MessageLimitKey},
+                                                  MailProgram::Section,
+                                                  Settings::nativeLocation()));
     if (!facts.tooLargeAlone.isEmpty())
         text += ParagraphBreak + tooLargeText(facts);
     const QString yes =

@@ -37,8 +37,9 @@ public:
         QString password;
         bool remember = false;
     };
-    // A masked password field under the prompt, with "Remember in the keyring" when
-    // offerRemember; nothing for Cancel. Dialogs that cannot ask give nothing.
+    // A masked password field under the prompt, with "Remember in the keyring" (the
+    // Credential Manager on Windows) when offerRemember; nothing for Cancel. Dialogs that
+    // cannot ask give nothing.
     virtual std::optional<PasswordAnswer> askPassword(const QString& /*prompt*/,
                                                       bool /*offerRemember*/)
     {

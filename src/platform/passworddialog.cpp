@@ -1,5 +1,7 @@
 #include "passworddialog.h"
 
+#include "settingswording.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -35,7 +37,8 @@ QString breakableAnywhere(const QString& text)
 
 PasswordDialog::PasswordDialog(const QString& prompt, bool offerRemember, QWidget* parent)
     : QDialog(parent), m_password(new QLineEdit(this)),
-      m_remember(new QCheckBox(QStringLiteral("Remember in the keyring"), this))
+      m_remember(new QCheckBox(
+          QStringLiteral("Remember in %1").arg(SettingsWording::native().secretStore), this))
 {
     auto* label = new QLabel(breakableAnywhere(prompt), this);
     label->setObjectName(QStringLiteral("promptLabel"));

@@ -6,7 +6,8 @@ class QCheckBox;
 class QLineEdit;
 
 // A small box asking for a password: the prompt, a masked field and, where a keyring
-// can keep it, "Remember in the keyring" (ticked to begin with).
+// can keep it, "Remember in the keyring" ("in the Credential Manager" on Windows),
+// ticked to begin with.
 class PasswordDialog : public QDialog
 {
 public:

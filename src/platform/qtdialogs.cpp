@@ -2,6 +2,7 @@
 
 #include "passworddialog.h"
 #include "showntext.h"
+#include "titlewidth.h"
 
 #include <QClipboard>
 #include <QFutureWatcher>
@@ -17,10 +18,11 @@ namespace {
 // Every box shows its text as it stands: a message may hold a server's words or a file
 // name, and rich text would let those show pictures or links that a click opens.
 // Ctrl+C copies the box's text, as it does on Windows, so a user can paste it into a
-// report on every platform.
+// report on every platform. The box is wide enough for its title.
 void prepare(QMessageBox& box)
 {
     box.setTextFormat(Qt::PlainText);
+    TitleWidth::keepTitleWhole(box);
     auto* copy = new QShortcut(QKeySequence::Copy, &box);
     QObject::connect(copy, &QShortcut::activated, &box,
                      [&box] { QGuiApplication::clipboard()->setText(box.text()); });
@@ -84,6 +86,7 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& defaultAnswer)
 {
     QInputDialog dialog(m_parent);
     dialog.setWindowTitle(applicationTitle());
+    dialog.setMinimumWidth(TitleWidth::windowWidthFor(applicationTitle()));
     dialog.setLabelText(displayText(prompt));
     dialog.setTextValue(defaultAnswer);
     for (QLabel* label : dialog.findChildren<QLabel*>())

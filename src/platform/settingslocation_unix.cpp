@@ -1,3 +1,5 @@
+#include "settingswording.h"
+
 #include <memory>
 #include <QSettings>
 
@@ -6,4 +8,9 @@ std::unique_ptr<QSettings> openNativeSettings(const QString& application)
 {
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application,
                                        application);
+}
+
+const SettingsWording& SettingsWording::systemWords()
+{
+    return linuxWords();
 }

@@ -1,3 +1,5 @@
+#include "settingswording.h"
+
 #include <memory>
 #include <QSettings>
 
@@ -7,4 +9,9 @@ std::unique_ptr<QSettings> openNativeSettings(const QString& application)
     return std::make_unique<QSettings>(
         QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + application,
         QSettings::NativeFormat);
+}
+
+const SettingsWording& SettingsWording::systemWords()
+{
+    return windowsWords();
 }

@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "privatefiles.h"
+#include "settingswording.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,6 +86,11 @@ std::unique_ptr<SettingsStore> SettingsStore::atFile(const QString& iniFile)
         Opener([iniFile] { return std::make_unique<QSettings>(iniFile, QSettings::IniFormat); })));
 }
 
+QString SettingsStore::nativeLocation(const QString& application)
+{
+    return openNativeSettings(application)->fileName();
+}
+
 // QSettings reads what it can of a damaged file and marks it with a format error,
 // which stays for the object's life: every later write would report a failure,
 // although the file is rewritten each time, with the values it could not read lost.
@@ -152,7 +158,8 @@ void SettingsStore::write(const QString& section, const Values& values)
     const QSettings::Status status = m_settings->status();
     if (status != QSettings::NoError && status != QSettings::FormatError)
         throw Failure(QStringLiteral("Could not save the setting %1 to %2.")
-                          .arg(keys.join(QStringLiteral(", ")), m_settings->fileName()),
+                          .arg(keys.join(QStringLiteral(", ")),
+                               SettingsWording::native().store(section, m_settings->fileName())),
                       Failure::PermissionDenied);
 }
 

@@ -25,6 +25,8 @@ public:
     explicit SettingsStore(const QString& application);
     // An INI file at the given path, with the same layout as the native store here.
     static std::unique_ptr<SettingsStore> atFile(const QString& iniFile);
+    // Where the native store of the application keeps its values, as location() gives it.
+    static QString nativeLocation(const QString& application);
     ~SettingsStore();
 
     // The stored text, or defaultValue when the key has never been written.

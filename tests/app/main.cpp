@@ -4,5 +4,5 @@
 int main(int argc, char* argv[])
 {
     return runTests<ProcedureTest, SettingsTest, StartupTest, SavedValuesTest, Form1Test,
-                    ShownTextTest>(argc, argv);
+                    ShownTextTest, SettingsWordingTest>(argc, argv);
 }

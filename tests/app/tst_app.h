@@ -76,6 +76,8 @@ private slots:
     void applicationTitle();
     void progressBarShowsTextVerbatim();
     void longEntryKeptWholeShownCut();
+    void captionsStayWholeInAWideFont_data();
+    void captionsStayWholeInAWideFont();
 };
 
 class ShownTextTest : public QObject
@@ -87,4 +89,15 @@ private slots:
     void boxesShowOutsideTextAsPlainText_data();
     void boxesShowOutsideTextAsPlainText();
     void passwordPromptKeepsItsOrder();
+    void boxesShowTheirWholeTitle_data();
+    void boxesShowTheirWholeTitle();
+};
+
+class SettingsWordingTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void messagesNamePlacesAsTheSystemDoes_data();
+    void messagesNamePlacesAsTheSystemDoes();
+    void thisSystemsWords();
 };

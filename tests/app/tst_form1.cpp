@@ -1,3 +1,4 @@
+#include "captionfit.h"
 #include "failure.h"
 #include "form1.h"
 #include "listview.h"
@@ -8,6 +9,8 @@
 #include "tst_app.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,53 @@ QString captionOf(QWidget* w)
         return bar->barText();
     return QString();
 }
+
+// True when the caption is whole in the font: as wide and as high as the room the
+// button's style leaves for it, at most.
+bool captionFits(const QPushButton& button, const QFont& font)
+{
+    const QRect room = CaptionFit::captionRect(button);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(button.text()) <= room.width() &&
+           metrics.height() <= room.height();
+}
+
+// A font much wider than Arial (Monoid Loose, from Debian's fonts-monoid-loose) stands
+// in for Arial, as the system's font does where Arial is missing, and is the program's
+// font, for as long as this lives.
+class WideFontForArial
+{
+public:
+    static inline const QString Family = QStringLiteral("Monoid Loose");
+
+    WideFontForArial() : m_applicationFont(QApplication::font())
+    {
+        QFont::insertSubstitution(QStringLiteral("Arial"), Family);
+        // Adding the files also empties Qt's cache of fonts already made for "Arial".
+        for (const QString& root :
+             {QStringLiteral("/usr/share/fonts"), QStringLiteral("Z:/usr/share/fonts")}) {
+            for (const QString& name : {QStringLiteral("Monoid-Bold-Loose.ttf"),
+                                        QStringLiteral("Monoid-Regular-Loose.ttf")}) {
+                const int id = QFontDatabase::addApplicationFont(root + "/truetype/monoid/" + name);
+                if (id >= 0)
+                    m_ids << id;
+            }
+        }
+        QApplication::setFont(QFont(Family, 9));
+    }
+    ~WideFontForArial()
+    {
+        QFont::removeSubstitutions(QStringLiteral("Arial"));
+        QApplication::setFont(m_applicationFont);
+        for (int id : std::as_const(m_ids))
+            QFontDatabase::removeApplicationFont(id);
+    }
+    bool installed() const { return !m_ids.isEmpty(); }
+
+private:
+    QFont m_applicationFont;
+    QList<int> m_ids;
+};
 
 const QString FileListTip = "Drag and drop files here. Double-click item to remove it. Move | "
                             "line to right and out of window to reveal full names.";
@@ -126,7 +176,14 @@ void Form1Test::layout()
     if (!qobject_cast<ProgressBar*>(control)) {
         QCOMPARE(control->font().family(), QString("Arial"));
         QVERIFY(control->font().bold());
-        QCOMPARE(control->font().pointSizeF(), points);
+        // A caption that would not fit in the font the system gives gets a smaller size.
+        auto* button = qobject_cast<QPushButton*>(control);
+        QFont designed = control->font();
+        designed.setPointSizeF(points);
+        if (button && !captionFits(*button, designed))
+            QVERIFY(control->font().pointSizeF() < points);
+        else
+            QCOMPARE(control->font().pointSizeF(), points);
     }
 }
 
@@ -290,4 +347,59 @@ void Form1Test::longEntryKeptWholeShownCut()
     form.listView2()->setText(1, "now short");
     QCOMPARE(form.listView2()->text(1), QString("now short"));
     QCOMPARE(form.listView2()->topLevelItem(0)->text(0), QString("now short"));
+}
+
+void Form1Test::captionsStayWholeInAWideFont_data()
+{
+    QTest::addColumn<bool>("withSkin");
+    QTest::newRow("the system's style") << false;
+    QTest::newRow("the skin") << true;
+}
+
+// Under a font much wider than the one the layout was drawn with, every caption is
+// whole: a smaller size of that font, the same words.
+void Form1Test::captionsStayWholeInAWideFont()
+{
+    QFETCH(bool, withSkin);
+    TestServices t(withSkin ? TestServices::ShippedAppFolder : TestServices::EmptyAppFolder);
+    const WideFontForArial wide;
+    if (!wide.installed())
+        QSKIP("fonts-monoid-loose is not installed");
+    Form1 form;
+    ApplySkin(form);
+    const QList<int> numbers = {1, 2, 3, 4, 5, 6, 7, 10, 11};
+    if (QFontInfo(form.pushButton(7)->font()).family() != WideFontForArial::Family) {
+        // This system has an Arial of its own (Windows): the wide font reaches the
+        // buttons as a theme's or a style sheet's font would.
+        for (int number : numbers) {
+            QFont font(WideFontForArial::Family, 11);
+            font.setPointSizeF(11.25);
+            font.setBold(true);
+            form.pushButton(number)->setFont(font);
+        }
+    }
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    auto* longest = form.pushButton(7);
+    QCOMPARE(QFontInfo(longest->font()).family(), WideFontForArial::Family);
+    // At the size the layout was drawn with, the wide font would cut this caption.
+    QFont designed = longest->font();
+    designed.setPointSizeF(11.25);
+    QVERIFY(!captionFits(*longest, designed));
+
+    for (int number : numbers) {
+        const QPushButton* button = form.pushButton(number);
+        const QRect room = CaptionFit::captionRect(*button);
+        const QFontMetrics metrics(button->font());
+        QVERIFY2(captionFits(*button, button->font()),
+                 qPrintable(QStringLiteral("%1: \"%2\" is %3 px wide in %4 pt, the room %5 px")
+                                .arg(button->objectName(), button->text())
+                                .arg(metrics.horizontalAdvance(button->text()))
+                                .arg(button->font().pointSizeF())
+                                .arg(room.width())));
+        QVERIFY(button->font().pointSizeF() >= CaptionFit::MinimumPoints);
+        QCOMPARE(QFontInfo(button->font()).family(), WideFontForArial::Family);
+    }
+    QCOMPARE(longest->text(), QStringLiteral("Load Sample/Example Emails"));
 }

@@ -4,6 +4,7 @@
 #include "listview.h"
 #include "pendingsaves.h"
 #include "settingsstore.h"
+#include "settingswording.h"
 #include "startup.h"
 #include "testservices.h"
 #include "tst_app.h"
@@ -23,8 +24,9 @@ const QString Sep = QStringLiteral("|MySeparator|");
 
 QString unsavedNotice(const QString& file, const QString& reason)
 {
-    return "Parcelwick cannot save its settings in " + QDir::toNativeSeparators(file) + " (" +
-           reason +
+    return "Parcelwick cannot save its settings in " +
+           SettingsWording::native().store(Settings::Section, QDir::toNativeSeparators(file)) +
+           " (" + reason +
            "). What you type stays in the window while it is open, but the next start will "
            "not have it.";
 }

@@ -3,6 +3,7 @@
 #include "showntext.h"
 #include "tst_app.h"
 
+#include <functional>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
@@ -20,13 +21,48 @@ const QString Ellipsis = QStringLiteral("\u2026");
 const QString RichReply = QStringLiteral(
     "<h1>Mailbox full</h1><img src=\"file:///etc/hostname\"><a href=\"https://x.test/\">fix</a>");
 
-// Answers the next modal box after reading what it shows: its text and, per label,
-// the text format in use.
+// What a box shows: its text and, per label, the text format in use.
 struct ShownBox
 {
     QString text;
     QList<Qt::TextFormat> formats;
 };
+
+// Shows the box of the kind (0 message, 1 question, 2 three answers, 3 buttons, 4 input,
+// 5 application error) with the text, hands it to look at, then answers it.
+void showBox(QtDialogs& dialogs, int kind, const QString& text,
+             const std::function<void(QWidget*)>& look)
+{
+    QTimer::singleShot(0, [look] {
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        look(box);
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            message->buttons().constFirst()->click();
+        else
+            qobject_cast<QDialog*>(box)->reject();
+    });
+    switch (kind) {
+    case 0:
+        dialogs.plainMessage(text);
+        break;
+    case 1:
+        dialogs.askYesNo(text);
+        break;
+    case 2:
+        dialogs.askYesNoCancel(text);
+        break;
+    case 3:
+        dialogs.chooseButton(text, {"One", "Two"}, 0);
+        break;
+    case 4:
+        dialogs.inputBox(text, {});
+        break;
+    case 5:
+        dialogs.applicationError(text);
+        break;
+    }
+}
 
 } // namespace
 
@@ -82,47 +118,21 @@ void ShownTextTest::boxesShowOutsideTextAsPlainText()
     dialogs.setApplicationTitle("Parcelwick");
     const QString text = "The server said: " + RichReply + "\r\nfor " + Rlo + "moc.elpmaxe";
 
-    auto shown = std::make_shared<ShownBox>();
-    QTimer::singleShot(0, [shown] {
-        QWidget* box = QApplication::activeModalWidget();
-        QVERIFY(box);
+    ShownBox shown;
+    showBox(dialogs, kind, text, [&shown](QWidget* box) {
         for (QLabel* label : box->findChildren<QLabel*>()) {
             if (label->text().isEmpty())
                 continue;
-            shown->text += label->text();
-            shown->formats << label->textFormat();
+            shown.text += label->text();
+            shown.formats << label->textFormat();
         }
-        if (auto* message = qobject_cast<QMessageBox*>(box))
-            message->buttons().constFirst()->click();
-        else
-            qobject_cast<QDialog*>(box)->reject();
     });
-    switch (kind) {
-    case 0:
-        dialogs.plainMessage(text);
-        break;
-    case 1:
-        dialogs.askYesNo(text);
-        break;
-    case 2:
-        dialogs.askYesNoCancel(text);
-        break;
-    case 3:
-        dialogs.chooseButton(text, {"One", "Two"}, 0);
-        break;
-    case 4:
-        dialogs.inputBox(text, {});
-        break;
-    case 5:
-        dialogs.applicationError(text);
-        break;
-    }
-    QVERIFY(!shown->formats.isEmpty());
-    for (Qt::TextFormat format : std::as_const(shown->formats))
+    QVERIFY(!shown.formats.isEmpty());
+    for (Qt::TextFormat format : std::as_const(shown.formats))
         QCOMPARE(format, Qt::PlainText);
-    QVERIFY2(shown->text.contains(RichReply), qPrintable(shown->text));
-    QVERIFY(!shown->text.contains(Rlo));
-    QVERIFY(shown->text.contains("for " + Fffd + "moc.elpmaxe"));
+    QVERIFY2(shown.text.contains(RichReply), qPrintable(shown.text));
+    QVERIFY(!shown.text.contains(Rlo));
+    QVERIFY(shown.text.contains("for " + Fffd + "moc.elpmaxe"));
 }
 
 void ShownTextTest::passwordPromptKeepsItsOrder()
@@ -135,4 +145,37 @@ void ShownTextTest::passwordPromptKeepsItsOrder()
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QVERIFY(!label->text().contains(Rlo));
     QVERIFY(label->text().startsWith("Password for " + Fffd));
+}
+
+void ShownTextTest::boxesShowTheirWholeTitle_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Done.") << 0 << "Parcelwick";
+    QTest::newRow("question") << 1 << "Parcelwick";
+    QTest::newRow("buttons") << 3 << "Parcelwick";
+    QTest::newRow("input") << 4 << "Parcelwick";
+    QTest::newRow("application error") << 5 << "Application Error";
+    QTest::newRow("a long program title") << 0 << "Parcelwick Deluxe Professional Edition";
+}
+
+// A short message would make a box too narrow for its title on a desktop with a title
+// bar: the box is at least as wide as the title in the title bar's font, with room for
+// the window's icon and three buttons beside it.
+void ShownTextTest::boxesShowTheirWholeTitle()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QtDialogs dialogs;
+    dialogs.setApplicationTitle(title);
+    const QStringList texts = {"Done.", "Go?", "Go?", "Go?", "Name:", "Oops."};
+    int width = 0;
+    showBox(dialogs, kind, texts.at(kind), [&width](QWidget* box) { width = box->width(); });
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
+    const int buttons = 3 * 24;
+    QVERIFY2(
+        width >= titleWidth + buttons,
+        qPrintable(QStringLiteral("%1 px wide for a title of %2 px").arg(width).arg(titleWidth)));
 }

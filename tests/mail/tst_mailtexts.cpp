@@ -169,9 +169,9 @@ void MailTextsTest::windowsWordingStaysClassic()
                  "without any interrupting window (popups, messages).\r\n\r\n"
                  "Please email a screenshot of this message to support@parcelwick.example if you "
                  "have done all of above and are still having problems.\r\n\r\n"
-                 "If you write your e-mail in a web browser or in the new Outlook, set Client to "
-                 "imap in section Mail of the settings: each message is then put in the Drafts "
-                 "folder of your mail account, to be sent from there."));
+                 "If you write your e-mail in a web browser or in the new Outlook, set Client in "
+                 "section [Mail] of the settings file to imap: each message is then put in the "
+                 "Drafts folder of your mail account, to be sent from there."));
 }
 
 void ThunderbirdProfileTest::readiness_data()

@@ -145,11 +145,12 @@ void SplitRunTest::sizeQuestion()
     if (!limit.isEmpty())
         w.setMailSetting(Limit, limit);
     if (limit == "big")
-        w.services.dialogs.expectMessage("The setting MessageLimitMB=big in section Mail of " +
-                                         w.services.settingsFile() +
-                                         " is not understood, so the default limit of 20 MB is "
-                                         "used. Write a number of megabytes with a point for "
-                                         "decimals, such as 10 or 2.5; 0 turns the check off.");
+        w.services.dialogs.expectMessage(
+            "The setting MessageLimitMB=big in section [Mail] of the settings file " +
+            w.services.settingsFile() +
+            " is not understood, so the default limit of 20 MB is "
+            "used. Write a number of megabytes with a point for "
+            "decimals, such as 10 or 2.5; 0 turns the check off.");
     if (answer >= 0)
         w.services.dialogs.expectYesNoCancel(QString(), Answer(answer));
     if (partsPerRecipient > 0)
@@ -425,12 +426,13 @@ void SplitRunTest::unclearSettingsAreToldOnce()
     w.setMailSetting(ConfirmAbove, QStringLiteral("many"));
     const QString file = w.services.settingsFile();
     w.services.dialogs.expectMessage(
-        "The setting MessageLimitMB=1,5 in section Mail of " + file +
+        "The setting MessageLimitMB=1,5 in section [Mail] of the settings file " + file +
         " is not understood, so the default limit of 20 MB is used. Write a number of "
         "megabytes with a point for decimals, such as 10 or 2.5; 0 turns the check off.");
-    w.services.dialogs.expectMessage("The setting ConfirmAbove=many in section Mail of " + file +
-                                     " is not understood, so the default of 20 messages is used. "
-                                     "Write a whole number of messages, such as 50; 0 never asks.");
+    w.services.dialogs.expectMessage(
+        "The setting ConfirmAbove=many in section [Mail] of the settings file " + file +
+        " is not understood, so the default of 20 messages is used. "
+        "Write a whole number of messages, such as 50; 0 never asks.");
     // The default holds: 21 messages are over 20.
     w.services.dialogs.expectYesNo(QString(), false);
     w.click();

@@ -305,7 +305,8 @@ void PictureRunTest::answerHoldsWhenItCannotBeKept()
     QVERIFY(QDir().mkdir(settings));
     w.services.dialogs.expectChoice({}, 0);
     w.services.dialogs.expectMessage(
-        QStringLiteral("Could not save the setting \"LastPictureSize\" to %1. The size chosen "
+        QStringLiteral("Could not save the setting \"LastPictureSize\" to the settings file %1. "
+                       "The size chosen "
                        "holds for this run.")
             .arg(settings));
     w.services.dialogs.expectMessage({});

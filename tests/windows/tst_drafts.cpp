@@ -20,7 +20,9 @@
 #include <windows.h>
 
 namespace {
-const QString Settings = QStringLiteral("HKEY_CURRENT_USER\\Software\\Test\\Mail");
+// The settings' key as Qt names it, and section Mail's key as messages name it.
+const QString Settings = QStringLiteral("\\HKEY_CURRENT_USER\\Software\\Test");
+const QString MailKey = QStringLiteral("the registry key HKCU\\Software\\Test\\Mail");
 const QString ProgId = QStringLiteral("Parcelwick.EmlStandIn");
 const QString NoProgram = QStringLiteral("no program is set up to open .eml files");
 
@@ -378,9 +380,9 @@ private slots:
         m_settings[MailProgram::DraftsFolderKey] = m_folder;
         QVERIFY2(reason.startsWith(QStringLiteral("Cannot create the drafts folder ")),
                  qPrintable(reason));
-        QVERIFY2(reason.contains(QStringLiteral("Choose a folder you can write to with "
-                                                "DraftsFolder in section Mail of the settings (") +
-                                 Settings),
+        QVERIFY2(reason.contains(QStringLiteral("Choose a folder you can write to with the value "
+                                                "DraftsFolder in ") +
+                                 MailKey),
                  qPrintable(reason));
     }
 
@@ -468,10 +470,9 @@ private slots:
         if (!outlookCreatable && expected == int(WindowsMailClient::Outlook)) {
             const QString advice = MailAdvice::startupAdvice(&mail, MailAdvice::Wording::Outlook);
             QVERIFY2(advice.startsWith(QStringLiteral("Error 6631.")), qPrintable(advice));
-            QVERIFY2(advice.contains(QStringLiteral("set Client to imap in section Mail of the "
-                                                    "settings (%1)")
-                                         .arg(Settings)),
-                     qPrintable(advice));
+            QVERIFY2(
+                advice.contains(QStringLiteral("set the value Client in %1 to imap:").arg(MailKey)),
+                qPrintable(advice));
         }
     }
 };

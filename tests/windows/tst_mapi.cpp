@@ -42,7 +42,9 @@ private:
 };
 
 const QString StandInName = QStringLiteral("Parcelwick MAPI stand-in");
-const QString Settings = QStringLiteral("HKEY_CURRENT_USER\\Software\\Test\\Mail");
+// The settings' key as Qt names it, and section Mail's key as messages name it.
+const QString Settings = QStringLiteral("\\HKEY_CURRENT_USER\\Software\\Test");
+const QString MailKey = QStringLiteral("the registry key HKCU\\Software\\Test\\Mail");
 } // namespace
 
 class TestMapi : public QObject
@@ -271,7 +273,7 @@ private slots:
         QVERIFY2(advice.startsWith(QStringLiteral("No default mail program is set up")),
                  qPrintable(advice));
         QVERIFY(
-            advice.contains(QStringLiteral("Client in section Mail of the settings (") + Settings));
+            advice.contains(QStringLiteral("set the value Client in ") + MailKey + " to outlook"));
         QVERIFY(MailAdvice::notAvailable(&mapi, MailAdvice::Wording::Outlook)
                     .startsWith(QStringLiteral("No default mail program")));
 

@@ -2,6 +2,8 @@
 
 #include "dialogs.h"
 #include "mailsettings.h"
+#include "settings.h"
+#include "settingswording.h"
 
 namespace PictureQuestion {
 namespace {
@@ -19,15 +21,20 @@ QString text(int pictures, qint64 bytes, bool keepDetails)
                        "originals stay as they are.")
             .arg(count, MailSettings::megabytes(bytes));
     question += QStringLiteral("\r\n\r\n");
+    const SettingsWording& words = SettingsWording::native();
+    const QString location = Settings::nativeLocation();
     if (keepDetails)
-        question += QStringLiteral("Location and camera details stay in the pictures "
-                                   "(KeepPictureDetails in section Mail of the settings).");
+        question += QStringLiteral("Location and camera details stay in the pictures (%1).")
+                        .arg(words.values({PictureSettings::KeepDetailsKey},
+                                          PictureSettings::Section, location));
     else
-        question += QStringLiteral(
-            "Location and camera details (GPS position, place names, serial numbers, owner "
-            "and author names, maker notes) are left out of every picture sent; the date "
-            "taken, the orientation and the copyright notice are kept. "
-            "KeepPictureDetails=true in section Mail of the settings keeps them.");
+        question +=
+            QStringLiteral(
+                "Location and camera details (GPS position, place names, serial numbers, owner "
+                "and author names, maker notes) are left out of every picture sent; the date "
+                "taken, the orientation and the copyright notice are kept. "
+                "KeepPictureDetails=true %1 keeps them.")
+                .arg(words.place(PictureSettings::Section, location));
     return question;
 }
 

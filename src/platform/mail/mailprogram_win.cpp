@@ -3,6 +3,7 @@
 #include "mailprogram.h"
 #include "mapi/mapibackend.h"
 #include "outlook/outlookbackend.h"
+#include "settingswording.h"
 
 MailProgram::MailProgram(SettingReader readSetting, const QString& settingsFile, Desktop& desktop)
     : m_readSetting(readSetting), m_settingsFile(settingsFile),
@@ -39,11 +40,11 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
             return m_accounts.createDrafts(m_draftOpener);
         } catch (const Failure& failure) {
             throw Failure(failure.description() + QStringLiteral(".\r\n\r\n") +
-                          QStringLiteral("Choose a folder you can write to with DraftsFolder in "
-                                         "section Mail of the settings (%1), or choose a mail "
-                                         "program there with Client (auto, outlook, mapi or "
-                                         "imap).")
-                              .arg(m_settingsFile));
+                          QStringLiteral("Choose a folder you can write to with %1, or choose a "
+                                         "mail program there with Client (auto, outlook, mapi "
+                                         "or imap).")
+                              .arg(SettingsWording::native().values({DraftsFolderKey}, Section,
+                                                                    m_settingsFile)));
         }
     case WindowsMailClient::Imap:
         return m_accounts.imapAccount().createApplication();
@@ -56,9 +57,9 @@ std::unique_ptr<MailApplication> MailProgram::createApplication()
             QStringLiteral(
                 "No default mail program is set up on this computer, so no message can be "
                 "opened through Simple MAPI. Choose your mail program as the default for "
-                "e-mail in Windows' settings (Apps, Default apps), or set Client in section "
-                "Mail of the settings (%1) to outlook to use the classic Outlook.")
-                .arg(m_settingsFile));
+                "e-mail in Windows' settings (Apps, Default apps), or set %1 to outlook to "
+                "use the classic Outlook.")
+                .arg(SettingsWording::native().values({ClientKey}, Section, m_settingsFile)));
     return std::make_unique<MapiApplication>(program);
 }
 

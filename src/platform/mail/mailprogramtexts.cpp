@@ -1,6 +1,8 @@
 #include "mailprogramtexts.h"
 
+#include "accountbackends.h"
 #include "commandlineclient.h"
+#include "settingswording.h"
 
 #include <QLocale>
 
@@ -10,7 +12,7 @@ const QString ParagraphBreak = QStringLiteral("\r\n\r\n");
 
 QString settingPlace(const QString& settingsFile)
 {
-    return QStringLiteral("in section [Mail] of the settings file %1").arg(settingsFile);
+    return SettingsWording::native().place(AccountBackends::Section, settingsFile);
 }
 
 QString chooseAnother(const QString& settingsFile)

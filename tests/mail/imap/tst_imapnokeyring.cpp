@@ -43,7 +43,7 @@ void ImapWithoutKeyringTest::passwordAskedEachRunAndKeptNowhere()
     for (int run = 1; run <= 2; ++run) {
         w.services.dialogs.reset();
         // The user would keep it, but nothing is offered that could keep it.
-        w.services.dialogs.expectPassword("No keyring answers on this desktop",
+        w.services.dialogs.expectPassword("The keyring does not answer on this desktop",
                                           DovecotServer::Password, true);
         w.services.dialogs.expectMessage(where(1, server.tlsPort()));
         w.click();

@@ -29,7 +29,7 @@ void OAuthPartsTest::settingsAreRead_data()
         << "This copy of Parcelwick was built without a client id for Microsoft sign-in (the "
            "build option PARCELWICK_MICROSOFT_CLIENT_ID), so it cannot sign in to "
            "outlook.office365.com through the browser. Set ImapOAuthClientId in section [Mail] "
-           "of " +
+           "of the settings file " +
                SettingsFile;
     QTest::newRow("Outlook.com, client id set")
         << "imap-mail.outlook.com" << QStringList{"ImapOAuthClientId=4b1c"}
@@ -62,7 +62,7 @@ void OAuthPartsTest::settingsAreRead_data()
         << "ImapSignIn is browser, but Parcelwick does not know the sign-in of imap.example.com: "
            "your mail administrator gives the addresses of the identity service, the scope and "
            "the client id. Set ImapOAuthAuthorizeUrl, ImapOAuthTokenUrl, ImapOAuthScope in "
-           "section [Mail] of " +
+           "section [Mail] of the settings file " +
                SettingsFile;
     QTest::newRow("plain http elsewhere")
         << "imap.example.com"
@@ -91,7 +91,7 @@ void OAuthPartsTest::settingsAreRead_data()
         << "imap.example.com" << QStringList{"ImapSignIn=oauth"} << ""
         << "ImapSignIn is \"oauth\"; it must be password or browser, or empty for browser with "
            "Microsoft and Google servers and password elsewhere. Set ImapSignIn in section "
-           "[Mail] of " +
+           "[Mail] of the settings file " +
                SettingsFile;
 }
 

@@ -1,5 +1,6 @@
 #include "imapconnection.h"
 
+#include "accounttexts.h"
 #include "imapfailure.h"
 #include "showntext.h"
 
@@ -341,15 +342,9 @@ void ImapConnection::secure()
     m_socket->abort();
     if (!m_trustProblem.isEmpty()) {
         const QString fingerprint = ImapSettings::formatFingerprint(m_peerFingerprint);
-        throw ImapFailure(
-            Kind::Untrusted,
-            QStringLiteral("Parcelwick did not log in to %1: its certificate could not be "
-                           "trusted (%2). Nothing was sent.\n\nThe certificate's SHA-256 "
-                           "fingerprint is %3.\n\nIf this is your organisation's own server "
-                           "and its administrator confirms this fingerprint, set "
-                           "ImapTrustedCertificate=SHA256:%3 in section [Mail] of the "
-                           "settings file.")
-                .arg(m_settings.serverName(), m_trustProblem, fingerprint));
+        throw ImapFailure(Kind::Untrusted, AccountTexts::untrustedCertificate(
+                                               m_settings.serverName(), m_trustProblem, fingerprint,
+                                               m_settings.settingsFile));
     }
     throw ImapFailure(Kind::Unreachable,
                       QStringLiteral("Parcelwick could not make a secure connection to %1 (%2). "

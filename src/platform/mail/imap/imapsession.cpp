@@ -1,5 +1,6 @@
 #include "imapsession.h"
 
+#include "accounttexts.h"
 #include "dialogs.h"
 #include "drafts/draftstream.h"
 #include "imapfailure.h"
@@ -154,9 +155,7 @@ void ImapSession::logIn()
                              .arg(m_settings.serverName(), refusal) +
                          prompt;
             if (!keyringAvailable)
-                prompt += QStringLiteral(
-                    "\n\nNo keyring answers on this desktop, so the password is kept only "
-                    "until this run ends.");
+                prompt += QStringLiteral("\n\n") + AccountTexts::passwordKeptForThisRun();
             const auto answer = m_dialogs ? m_dialogs->askPassword(prompt, keyringAvailable)
                                           : std::optional<Dialogs::PasswordAnswer>();
             if (!answer || answer->password.isEmpty())
@@ -177,11 +176,7 @@ void ImapSession::logIn()
             m_password = password;
             QString whyNot;
             if (remember && !m_keyring.write(keyringKey(), password, &whyNot) && m_dialogs)
-                m_dialogs->plainMessage(
-                    QStringLiteral("The password for %1 was not remembered: the keyring did not "
-                                   "take it (%2). Parcelwick keeps it until this run ends and "
-                                   "asks for it again next time.")
-                        .arg(account(), whyNot));
+                m_dialogs->plainMessage(AccountTexts::passwordNotRemembered(account(), whyNot));
             return;
         }
         if (reply.status == ImapConnection::Reply::Status::Bad)

@@ -1,11 +1,15 @@
 #include "imapsettings.h"
 
+#include "accountbackends.h"
+#include "settingswording.h"
+
 #include <QRegularExpression>
 
 namespace {
 QString where(const QString& key, const QString& settingsFile)
 {
-    return QStringLiteral("Set %1 in section [Mail] of %2.").arg(key, settingsFile);
+    return QStringLiteral("Set %1.").arg(
+        SettingsWording::native().values({key}, AccountBackends::Section, settingsFile));
 }
 } // namespace
 
@@ -20,6 +24,7 @@ QString ImapSettings::serverName() const
 ParsedImapSettings ImapSettings::read(const Reader& read, const QString& settingsFile)
 {
     ImapSettings settings;
+    settings.settingsFile = settingsFile;
     const QString security = read(SecurityKey, QString()).trimmed().toLower();
     if (security.isEmpty() || security == QLatin1String("tls"))
         settings.security = Security::Tls;

@@ -34,6 +34,8 @@ struct ImapSettings
     QByteArray trustedFingerprint;
     // Where the account signs in through the browser, when it does not take a password.
     std::optional<OAuthProvider> browserSignIn;
+    // Where these values are kept, for messages that tell the user to change one.
+    QString settingsFile;
 
     // "host" or "host:port" as the messages name the server.
     QString serverName() const;

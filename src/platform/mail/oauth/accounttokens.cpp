@@ -1,6 +1,7 @@
 #include "accounttokens.h"
 
 #include "dialogs.h"
+#include "imap/accounttexts.h"
 #include "imap/imapfailure.h"
 #include "imap/keyring.h"
 
@@ -115,10 +116,7 @@ void AccountTokens::take(const BrowserSignIn::Result& result)
         m_toldNotKept || !m_dialogs)
         return;
     m_toldNotKept = true;
-    m_dialogs->plainMessage(QStringLiteral("The sign-in for %1 was not remembered: the keyring did "
-                                           "not take it (%2). Parcelwick keeps it until this run "
-                                           "ends and opens the browser again next time.")
-                                .arg(m_account.description, whyNot));
+    m_dialogs->plainMessage(AccountTexts::signInNotRemembered(m_account.description, whyNot));
 }
 
 void AccountTokens::fail(const BrowserSignIn::Result& result) const

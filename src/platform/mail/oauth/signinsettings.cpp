@@ -1,5 +1,8 @@
 #include "signinsettings.h"
 
+#include "accountbackends.h"
+#include "settingswording.h"
+
 #include <QHostAddress>
 #include <QStringList>
 
@@ -7,8 +10,8 @@ namespace SignInSettings {
 namespace {
 QString inSection(const QStringList& keys, const QString& settingsFile)
 {
-    return QStringLiteral("Set %1 in section [Mail] of %2.")
-        .arg(keys.join(QStringLiteral(", ")), settingsFile);
+    return QStringLiteral("Set %1.").arg(
+        SettingsWording::native().values(keys, AccountBackends::Section, settingsFile));
 }
 
 ParsedSignIn problem(const QString& text)
