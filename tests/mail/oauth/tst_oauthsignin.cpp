@@ -424,7 +424,7 @@ void OAuthSignInTest::refusedSignInIsForgotten_data()
 
     const QString refused = QStringLiteral(
         "localhost:%1 refused the sign-in of ann@example.com: Authentication failed. (status "
-        "401, scope \"imap\")\n\nParcelwick has forgotten this sign-in, so the next run opens "
+        "invalid_token)\n\nParcelwick has forgotten this sign-in, so the next run opens "
         "the browser again. Sign in there as ann@example.com");
     QTest::newRow("the ID token names the account")
         << QJsonObject{{"user", "bob@example.com"}, {"id_token", true}}

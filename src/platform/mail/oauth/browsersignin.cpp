@@ -159,7 +159,6 @@ BrowserSignIn::Result BrowserSignIn::refresh(const QString& refreshToken)
     QNetworkRequest request(m_provider.tokenUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("Accept", "application/json");
     exchange.network().post(request, form);
     exchange.wait();
     return exchange.result();

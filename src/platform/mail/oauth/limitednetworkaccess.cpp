@@ -22,7 +22,10 @@ QNetworkReply* LimitedNetworkAccess::createRequest(Operation operation,
                                                    const QNetworkRequest& request,
                                                    QIODevice* outgoingData)
 {
-    QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+    // JSON is the only answer read.
+    QNetworkRequest forJson(request);
+    forJson.setRawHeader("Accept", "application/json");
+    QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, forJson, outgoingData);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > LargestAnswer) {
             reply->setProperty(TooLarge, true);
