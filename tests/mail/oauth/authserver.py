@@ -20,12 +20,25 @@ config.json (read at every request, every key optional):
                asked once more, as a second request with the same code and state
   expires_in   seconds an access token lives (default 3600)
   token_error  {"error": ..., "error_description": ...}: /token answers 400 with it
+  token_reply  how /token answers instead, every key optional:
+                 after         answered as usual until this many /token requests were
+                               (default 0)
+                 status        the HTTP status (default 200)
+                 body          the answer (default: the one oauthlib gives), repeated
+                               "repeat" times
+                 content_type  its Content-Type (default application/json, or oauthlib's
+                               with its own answer); null sends none
+                 location      a Location header
+                 trickle       seconds between two bytes of the answer
+  id_token     true: token answers carry an ID token naming the user (not signed)
   user         who signs in (default ann@example.com)
 
-Every request is logged as one JSON line in FOLDER/log.jsonl; every token handed out
-is written on a line of FOLDER/tokens.txt.
+Every request is logged as one JSON line in FOLDER/log.jsonl (a token request with the
+names of the fields it sent); every token handed out is written on a line of
+FOLDER/tokens.txt.
 """
 
+import base64
 import json
 import os
 import urllib.error
@@ -60,6 +73,16 @@ def config():
 def log(event, **details):
     with LOCK, open(os.path.join(FOLDER, "log.jsonl"), "a", encoding="utf-8") as file:
         file.write(json.dumps(dict(event=event, time=time.time(), **details)) + "\n")
+
+
+def id_token(user):
+    """An OpenID Connect ID token naming user; its signature is a stand-in."""
+    def part(value):
+        data = json.dumps(value).encode("utf-8")
+        return base64.urlsafe_b64encode(data).rstrip(b"=").decode("ascii")
+    claims = dict(iss="parcelwick-test-identity", sub=user, aud=CLIENT_ID, email=user,
+                  preferred_username=user, iat=int(time.time()))
+    return "%s.%s.c2lnbmVk" % (part(dict(alg="RS256", typ="JWT")), part(claims))
 
 
 def remember_tokens(*tokens):
@@ -159,6 +182,8 @@ class Validator(RequestValidator):
         if "refresh_token" in token:
             self.store.refresh[token["refresh_token"]] = dict(user=user, scopes=scopes)
         remember_tokens(token["access_token"], token.get("refresh_token"))
+        if config().get("id_token"):
+            token["id_token"] = id_token(user)
 
     def invalidate_authorization_code(self, client_id, code, request, *args, **kwargs):
         self.store.codes.pop(code, None)
@@ -186,6 +211,7 @@ class Validator(RequestValidator):
 
 
 STORE = Store()
+TOKEN_REQUESTS = [0]
 SERVER = WebApplicationServer(
     Validator(STORE), token_expires_in=lambda request: int(config().get("expires_in", 3600)))
 
@@ -261,19 +287,35 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/authorize":
             self.decide(body)
         elif path == "/token":
-            error = config().get("token_error")
+            settings = config()
+            fields = dict(item.split("=", 1) for item in body.split("&") if "=" in item)
+            with LOCK:
+                earlier = TOKEN_REQUESTS[0]
+                TOKEN_REQUESTS[0] += 1
+            error = settings.get("token_error")
             if error:
-                log("token", refused=True, error=error.get("error"))
+                log("token", refused=True, error=error.get("error"), fields=sorted(fields))
                 self.answer(400, {"Content-Type": "application/json"}, json.dumps(error))
                 return
-            fields = dict(item.split("=", 1) for item in body.split("&") if "=" in item)
-            if config().get("probe") and fields.get("grant_type") == "authorization_code":
+            canned = settings.get("token_reply")
+            if canned is not None and earlier < canned.get("after", 0):
+                canned = None
+            if canned is not None and "body" in canned:
+                log("token", canned=True, grant_type=fields.get("grant_type"),
+                    fields=sorted(fields))
+                self.canned(canned, canned["body"], "application/json")
+                return
+            if settings.get("probe") and fields.get("grant_type") == "authorization_code":
                 self.probe(fields)
             out_headers, out_body, status = SERVER.create_token_response(
                 self.uri(), "POST", body, headers)
             reply = json.loads(out_body) if out_body else {}
             log("token", status=status, grant_type=fields.get("grant_type"),
-                error=reply.get("error"), redirect_uri=fields.get("redirect_uri"))
+                error=reply.get("error"), redirect_uri=fields.get("redirect_uri"),
+                fields=sorted(fields), canned=canned is not None)
+            if canned is not None:
+                self.canned(canned, out_body, out_headers.get("Content-Type"), status)
+                return
             self.answer(status, out_headers, out_body)
         elif path == "/revoke":
             out_headers, out_body, status = SERVER.create_revocation_response(
@@ -288,6 +330,29 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(status, out_headers, out_body)
         else:
             self.answer(404, {}, "")
+
+    def canned(self, reply, body, content_type, status=200):
+        """Answers as token_reply says: another status, type or body, or a trickle."""
+        data = (body or "").encode("utf-8") * int(reply.get("repeat", 1))
+        self.send_response(int(reply.get("status", status)))
+        content_type = reply.get("content_type", content_type)
+        if content_type is not None:
+            self.send_header("Content-Type", content_type)
+        if "location" in reply:
+            self.send_header("Location", reply["location"])
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        pause = float(reply.get("trickle", 0))
+        try:
+            if not pause:
+                self.wfile.write(data)
+                return
+            for index in range(len(data)):
+                self.wfile.write(data[index:index + 1])
+                self.wfile.flush()
+                time.sleep(pause)
+        except OSError:
+            pass  # the program gave up on the answer
 
     def probe(self, fields):
         """Asks the program's listener once more with the code and state it was sent."""

@@ -5,5 +5,5 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsSet(OAuthWithoutKeyringTest::OnlyVariable))
         return runTests<OAuthWithoutKeyringTest>(argc, argv);
-    return runTests<OAuthPartsTest, OAuthSignInTest>(argc, argv);
+    return runTests<OAuthPartsTest, OAuthTokenAnswerTest, OAuthSignInTest>(argc, argv);
 }

@@ -88,10 +88,11 @@ int SignInAccount::tokenLogins() const
     return logins;
 }
 
-void SignInAccount::allowBrowser(int browserMs)
+void SignInAccount::allowBrowser(int browserMs, int requestMs)
 {
     BrowserSignIn::Limits limits;
     limits.browser = std::chrono::milliseconds(browserMs);
+    limits.request = std::chrono::milliseconds(requestMs);
     window.services.mail->setSignInLimits(limits);
 }
 

@@ -26,8 +26,9 @@ struct SignInAccount
     // The logins with an access token that Dovecot's log shows (the tests' reader logs
     // in with the password).
     int tokenLogins() const;
-    // The sign-in limits, the time for the browser shortened to browserMs.
-    void allowBrowser(int browserMs);
+    // The sign-in limits: browserMs for the browser, requestMs for a request to the
+    // token endpoint.
+    void allowBrowser(int browserMs, int requestMs = 30000);
 
     AuthorizationServer auth;
     DovecotServer dovecot;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTemporaryDir>
 
+class AuthorizationServer;
 struct TestCertificates;
 
 // The parts of the sign-in that need no server: the settings, the SASL messages, the
@@ -20,6 +21,32 @@ private slots:
     void serverRefusalsInWords_data();
     void serverRefusalsInWords();
     void proofKeyIsS256();
+    void tokenAnswersRead_data();
+    void tokenAnswersRead();
+};
+
+// The token endpoint's answers as the sign-in code reads them, in a process of its own
+// (parcelwick_test_signin) against the tests' authorization server: what it makes of
+// each, that no token of them reaches its standard output or standard error, and what
+// its requests carry.
+class OAuthTokenAnswerTest : public QObject
+{
+    Q_OBJECT
+public:
+    OAuthTokenAnswerTest();
+    ~OAuthTokenAnswerTest() override;
+
+private slots:
+    void initTestCase();
+    void failingAnswersShowNoToken_data();
+    void failingAnswersShowNoToken();
+    void answersAreReadByTheirBody_data();
+    void answersAreReadByTheirBody();
+    void refreshSendsOnlyWhatItNeeds_data();
+    void refreshSendsOnlyWhatItNeeds();
+
+private:
+    std::unique_ptr<AuthorizationServer> m_auth;
 };
 
 // Client=imap signing in through the browser: the tests' authorization server, Dovecot
@@ -44,6 +71,8 @@ private slots:
     void runEndsBeforeAnythingIsPacked();
     void serverRefusesTheToken_data();
     void serverRefusesTheToken();
+    void refusedSignInIsForgotten_data();
+    void refusedSignInIsForgotten();
 
 private:
     QTemporaryDir m_folder;

@@ -1,8 +1,11 @@
 #include "oauth/oauthsasl.h"
 #include "oauth/pkce.h"
 #include "oauth/signinsettings.h"
+#include "oauth/tokenanswer.h"
 #include "tst_oauth.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QTest>
 
@@ -39,6 +42,15 @@ void OAuthPartsTest::settingsAreRead_data()
         << "IMAP.Gmail.com" << QStringList{"ImapOAuthClientId=77.apps", "ImapOAuthClientSecret=s3"}
         << "https://accounts.google.com/o/oauth2/v2/auth | https://mail.google.com/ | 77.apps"
         << "";
+    QTest::newRow("Gmail, a client id without its secret")
+        << "imap.gmail.com" << QStringList{"ImapOAuthClientId=77.apps"} << ""
+        << "Parcelwick has no client secret for the Google client id 77.apps (the build option "
+           "PARCELWICK_GOOGLE_CLIENT_SECRET), so it cannot sign in to imap.gmail.com through the "
+           "browser. Set ImapOAuthClientSecret in section [Mail] of " +
+               SettingsFile;
+    QTest::newRow("Gmail, a build without its client id")
+        << "imap.gmail.com" << QStringList() << ""
+        << "Set ImapOAuthClientId, ImapOAuthClientSecret in section [Mail] of " + SettingsFile;
     QTest::newRow("Gmail with an app password")
         << "imap.gmail.com" << QStringList{"ImapSignIn=password"} << ""
         << "";
@@ -197,4 +209,90 @@ void OAuthPartsTest::proofKeyIsS256()
     const Pkce second;
     QCOMPARE(first.verifier().size(), 43);
     QVERIFY(first.verifier() != second.verifier());
+}
+
+void OAuthPartsTest::tokenAnswersRead_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("kind"); // TokenAnswer::Kind
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("refreshToken");
+    QTest::addColumn<qint64>("expiresIn"); // -1: not said
+    QTest::addColumn<QString>("account");
+
+    const int granted = int(TokenAnswer::Kind::Granted);
+    auto idToken = [](const QJsonObject& claims) {
+        auto part = [](const QByteArray& json) {
+            return json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        };
+        return QString::fromLatin1(part(R"({"alg":"RS256"})") + '.' +
+                                   part(QJsonDocument(claims).toJson()) + ".c2ln");
+    };
+    auto answer = [](QJsonObject fields) {
+        fields.insert("access_token", "a");
+        return QJsonDocument(fields).toJson();
+    };
+    QTest::newRow("JSON as text/plain")
+        << 200 << "text/plain"
+        << answer({{"refresh_token", "r"}, {"expires_in", 3599}, {"token_type", "Bearer"}})
+        << granted << ""
+        << "r" << qint64(3599) << "";
+    QTest::newRow("lifetime as a text")
+        << 200 << "" << answer({{"expires_in", "3600"}}) << granted << ""
+        << "" << qint64(3600) << "";
+    QTest::newRow("lifetime that is no number")
+        << 200 << "" << answer({{"expires_in", "soon"}, {"refresh_token", QJsonValue::Null}})
+        << granted << ""
+        << "" << qint64(-1) << "";
+    QTest::newRow("lifetime beyond belief")
+        << 200 << "" << answer({{"expires_in", 1e300}}) << granted << ""
+        << "" << qint64(-1) << "";
+    QTest::newRow("the ID token's email")
+        << 200 << "application/json"
+        << answer({{"id_token", idToken({{"sub", "1"},
+                                         {"email", "bob@example.com"},
+                                         {"preferred_username", "bob"}})}})
+        << granted << ""
+        << "" << qint64(-1) << "bob@example.com";
+    QTest::newRow("the ID token's preferred_username")
+        << 200 << "application/json"
+        << answer({{"id_token", idToken({{"preferred_username", "bob@contoso.com"}})}}) << granted
+        << ""
+        << "" << qint64(-1) << "bob@contoso.com";
+    QTest::newRow("an ID token that cannot be read, an account in the answer")
+        << 200 << "application/json"
+        << answer({{"id_token", "not.a!.token"}, {"email", "carol@example.net"}}) << granted << ""
+        << "" << qint64(-1) << "carol@example.net";
+    QTest::newRow("an account that would turn the message around")
+        << 200 << "application/json"
+        << answer({{"email", QStringLiteral("eve@example.com\n\u202Eyllab")}}) << granted << ""
+        << "" << qint64(-1) << QStringLiteral("eve@example.com \uFFFDyllab");
+    QTest::newRow("an error with its description")
+        << 400 << "application/json"
+        << QByteArray(R"({"error":"invalid_grant","error_description":"AADSTS70008: expired."})")
+        << int(TokenAnswer::Kind::Refused) << "AADSTS70008: expired. (invalid_grant)"
+        << "" << qint64(-1) << "";
+}
+
+void OAuthPartsTest::tokenAnswersRead()
+{
+    QFETCH(int, status);
+    QFETCH(QString, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(int, kind);
+    QFETCH(QString, words);
+    QFETCH(QString, refreshToken);
+    QFETCH(qint64, expiresIn);
+    QFETCH(QString, account);
+    const TokenAnswer answer = TokenAnswer::read(status, contentType, body);
+    QCOMPARE(int(answer.kind), kind);
+    QCOMPARE(answer.words, words);
+    if (answer.kind != TokenAnswer::Kind::Granted)
+        return;
+    QCOMPARE(answer.accessToken, QStringLiteral("a"));
+    QCOMPARE(answer.refreshToken, refreshToken);
+    QCOMPARE(answer.expiresIn.value_or(-1), expiresIn);
+    QCOMPARE(answer.account, account);
 }

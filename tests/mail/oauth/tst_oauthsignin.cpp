@@ -39,6 +39,17 @@ QString keptRefreshToken(const SignInAccount& account)
     return Keyring().read(account.keyringKey()).password.value_or(QString());
 }
 
+// One run that signs in through the browser and ends with message.
+void runThroughBrowser(SignInAccount& account, const QString& message)
+{
+    ScriptedDialogs& dialogs = account.window.services.dialogs;
+    dialogs.reset();
+    dialogs.expectWait(SignInAccount::boxText());
+    dialogs.expectMessage(message);
+    account.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+}
+
 // Forwards connections to the server. The first answer the server gives once the client
 // has sent more than holdAfter bytes (the first message) is held for holdMs, then passed
 // on, and that connection ends: between two messages, as the bytes are encrypted.
@@ -157,19 +168,15 @@ void OAuthSignInTest::revokedRefreshTokenBringsTheBrowserBackOnce()
 {
     SignInAccount a(*m_certificates, {"bob@example.org"});
     QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
-    ScriptedDialogs& dialogs = a.window.services.dialogs;
-    dialogs.expectWait(SignInAccount::boxText());
-    dialogs.expectMessage(where(1, a.port()));
-    a.window.click();
-    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    runThroughBrowser(a, where(1, a.port()));
+    if (QTest::currentTestFailed())
+        return;
     const QString revoked = keptRefreshToken(a);
     QVERIFY(a.auth.revoke(revoked));
 
-    dialogs.reset();
-    dialogs.expectWait(SignInAccount::boxText());
-    dialogs.expectMessage(where(1, a.port()));
-    a.window.click();
-    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    runThroughBrowser(a, where(1, a.port()));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(a.auth.events("authorize").size(), 2);
     QCOMPARE(grantTypes(a.auth), QStringList({"authorization_code", "refresh_token invalid_grant",
                                               "authorization_code"}));
@@ -274,19 +281,20 @@ void OAuthSignInTest::runEndsBeforeAnythingIsPacked_data()
     QTest::addColumn<QJsonObject>("config");
     QTest::addColumn<int>("cancelAfterMs"); // -1: the box waits; -2: no box
     QTest::addColumn<int>("browserMs");
+    QTest::addColumn<int>("requestMs");
     QTest::addColumn<bool>("serverDownAfterFirstRun");
-    QTest::addColumn<QString>("message"); // %1: the account's port
+    QTest::addColumn<QString>("message"); // %1: the account's port, TOKEN: the token endpoint
 
     QTest::newRow("Cancel in the box")
-        << QJsonObject{{"answer", "never"}} << 300 << 60000 << false
+        << QJsonObject{{"answer", "never"}} << 300 << 60000 << 30000 << false
         << "The sign-in for ann@example.com on localhost:%1 was cancelled, so nothing was stored "
            "there.";
     QTest::newRow("nothing comes back in time")
-        << QJsonObject{{"answer", "never"}} << -1 << 3000 << false
+        << QJsonObject{{"answer", "never"}} << -1 << 3000 << 30000 << false
         << "No sign-in for ann@example.com on localhost:%1 came back from the browser within 3 "
            "seconds, so nothing was stored there.";
     QTest::newRow("the person declines")
-        << QJsonObject{{"answer", "deny"}} << -1 << 60000 << false
+        << QJsonObject{{"answer", "deny"}} << -1 << 60000 << 30000 << false
         << "127.0.0.1 refused the sign-in for ann@example.com on localhost:%1, so nothing was "
            "stored there. Its words: The user declined the sign-in.";
     QTest::newRow("the token endpoint answers with an error")
@@ -294,18 +302,40 @@ void OAuthSignInTest::runEndsBeforeAnythingIsPacked_data()
                         QJsonObject{{"error", "invalid_client"},
                                     {"error_description",
                                      "AADSTS700016: Application not found in the directory."}}}}
-        << -1 << 60000 << false
+        << -1 << 60000 << 30000 << false
         << "127.0.0.1 refused the sign-in for ann@example.com on localhost:%1, so nothing was "
            "stored there. Its words: AADSTS700016: Application not found in the directory. "
            "(invalid_client)";
     QTest::newRow("no browser can be opened")
-        << QJsonObject{{"no browser", true}} << -2 << 60000 << false
+        << QJsonObject{{"no browser", true}} << -2 << 60000 << 30000 << false
         << "The sign-in for ann@example.com on localhost:%1 could not start (no browser could be "
            "opened), so nothing was stored there.";
     QTest::newRow("the authorization server is down")
-        << QJsonObject() << -2 << 60000 << true
-        << "The sign-in service at 127.0.0.1 gave no usable answer for ann@example.com on "
-           "localhost:%1 (Connection refused), so nothing was stored there.";
+        << QJsonObject() << -2 << 60000 << 30000 << true
+        << "The sign-in service's token endpoint TOKEN gave no usable answer for "
+           "ann@example.com on localhost:%1 (Connection refused), so nothing was stored there.";
+    // The browser came back at once; the token endpoint's answer is what went wrong.
+    QTest::newRow("the token endpoint answers with a page")
+        << QJsonObject{{"token_reply", QJsonObject{{"content_type", "text/html"},
+                                                   {"body", "<html><p>Welcome</p></html>"}}}}
+        << -1 << 60000 << 30000 << false
+        << "The sign-in service's token endpoint TOKEN gave no usable answer for "
+           "ann@example.com on localhost:%1 (its answer, text/html with HTTP status 200, is not "
+           "JSON), so nothing was stored there.";
+    QTest::newRow("the token endpoint trickles")
+        << QJsonObject{{"token_reply", QJsonObject{{"trickle", 0.5}}}} << -1 << 60000 << 3000
+        << false
+        << "The sign-in service's token endpoint TOKEN gave no usable answer for "
+           "ann@example.com on localhost:%1 (it had not answered in full after 3 seconds), so "
+           "nothing was stored there.";
+    QTest::newRow("the token endpoint redirects")
+        << QJsonObject{{"token_reply",
+                        QJsonObject{{"status", 307}, {"location", "http://localhost:9/token"}}}}
+        << -1 << 60000 << 30000 << false
+        << "The sign-in service's token endpoint TOKEN gave no usable answer for "
+           "ann@example.com on localhost:%1 (it answered with HTTP status 307, a redirect to "
+           "http://localhost:9/token, and the sign-in goes to no address but the token endpoint "
+           "itself), so nothing was stored there.";
 }
 
 void OAuthSignInTest::runEndsBeforeAnythingIsPacked()
@@ -313,6 +343,7 @@ void OAuthSignInTest::runEndsBeforeAnythingIsPacked()
     QFETCH(QJsonObject, config);
     QFETCH(int, cancelAfterMs);
     QFETCH(int, browserMs);
+    QFETCH(int, requestMs);
     QFETCH(bool, serverDownAfterFirstRun);
     QFETCH(QString, message);
     SignInAccount a(*m_certificates, {"bob@example.org"});
@@ -329,18 +360,21 @@ void OAuthSignInTest::runEndsBeforeAnythingIsPacked()
         stored = 1;
     }
     a.auth.configure(config);
-    a.allowBrowser(browserMs);
+    a.allowBrowser(browserMs, requestMs);
     if (config.contains("no browser"))
         a.window.services.desktop.urlOpener = [](const QUrl&) { return false; };
     if (cancelAfterMs != -2)
         dialogs.expectWait(SignInAccount::boxText(), cancelAfterMs);
-    dialogs.expectMessage(message.arg(a.port()));
+    dialogs.expectMessage(message.arg(a.port()).replace("TOKEN", a.auth.url("/token")));
     a.window.click();
     QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
     QVERIFY(a.window.leftBehind().isEmpty());
     a.window.verifyReset();
     QCOMPARE(drafts(a, *m_certificates).size(), stored);
     QCOMPARE(a.tokenLogins(), stored);
+    // A service out of reach loses no sign-in.
+    if (serverDownAfterFirstRun)
+        QVERIFY(!keptRefreshToken(a).isEmpty());
 }
 
 void OAuthSignInTest::serverRefusesTheToken_data()
@@ -365,15 +399,74 @@ void OAuthSignInTest::serverRefusesTheToken()
     a.window.setMailSetting("ImapOAuthScope", "calendar");
     ScriptedDialogs& dialogs = a.window.services.dialogs;
     dialogs.expectWait(SignInAccount::boxText());
-    dialogs.expectMessage(QStringLiteral("localhost:%1 refused the sign-in of ann@example.com: %2")
+    dialogs.expectMessage(QStringLiteral("localhost:%1 refused the sign-in of ann@example.com: %2"
+                                         "\n\nParcelwick has forgotten this sign-in, so the next "
+                                         "run opens the browser again. Sign in there as "
+                                         "ann@example.com, the account the settings name "
+                                         "(ImapUser).")
                               .arg(a.port())
                               .arg(words));
     a.window.click();
     QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    QVERIFY(keptRefreshToken(a).isEmpty());
     // Refreshed once and tried again, never a second browser.
     QCOMPARE(grantTypes(a.auth), QStringList({"authorization_code", "refresh_token"}));
     QCOMPARE(a.auth.events("authorize").size(), 1);
     QCOMPARE(a.auth.events("introspect").size(), 2);
     QCOMPARE(drafts(a, *m_certificates).size(), 0);
     QVERIFY(a.window.leftBehind().isEmpty());
+}
+
+void OAuthSignInTest::refusedSignInIsForgotten_data()
+{
+    QTest::addColumn<QJsonObject>("config");
+    QTest::addColumn<QString>("message"); // %1: the account's port, TOKEN: the token endpoint
+
+    const QString refused = QStringLiteral(
+        "localhost:%1 refused the sign-in of ann@example.com: Authentication failed. (status "
+        "invalid_token)\n\nParcelwick has forgotten this sign-in, so the next run opens "
+        "the browser again. Sign in there as ann@example.com");
+    QTest::newRow("the ID token names the account")
+        << QJsonObject{{"user", "bob@example.com"}, {"id_token", true}}
+        << refused + ": the browser signed in as bob@example.com, but the settings name "
+                     "ann@example.com (ImapUser).";
+    QTest::newRow("the service does not say who")
+        << QJsonObject{{"user", "bob@example.com"}}
+        << refused + ", the account the settings name (ImapUser).";
+    // The token the browser gave is refused, and renewing it fails as well.
+    QTest::newRow("its renewal fails")
+        << QJsonObject{{"user", "bob@example.com"},
+                       {"token_reply", QJsonObject{{"after", 1},
+                                                   {"status", 502},
+                                                   {"content_type", "text/html"},
+                                                   {"body", "<html>Bad gateway</html>"}}}}
+        << QStringLiteral("The sign-in service's token endpoint TOKEN gave no usable answer for "
+                          "ann@example.com on localhost:%1 (its answer, text/html with HTTP "
+                          "status 502, is not JSON), so nothing was stored there.");
+}
+
+void OAuthSignInTest::refusedSignInIsForgotten()
+{
+    QFETCH(QJsonObject, config);
+    QFETCH(QString, message);
+    SignInAccount a(*m_certificates, {"bob@example.org"});
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    // The browser was signed in to another account already, and the person took it.
+    a.auth.configure(config);
+    runThroughBrowser(a, message.arg(a.port()).replace("TOKEN", a.auth.url("/token")));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(grantTypes(a.auth), QStringList({"authorization_code", "refresh_token"}));
+    QCOMPARE(drafts(a, *m_certificates).size(), 0);
+    QVERIFY(!Keyring().read(a.keyringKey()).password.has_value());
+
+    // The next run signs in through the browser again, where the person takes the account
+    // the settings name.
+    a.auth.configure({});
+    runThroughBrowser(a, where(1, a.port()));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(a.auth.events("authorize").size(), 2);
+    QCOMPARE(drafts(a, *m_certificates).size(), 1);
+    QVERIFY(!keptRefreshToken(a).isEmpty());
 }

@@ -235,13 +235,33 @@ void ImapSession::signIn(QString accessToken)
             renewed || reply.status == ImapConnection::Reply::Status::Bad
                 ? std::nullopt
                 : m_tokens->afterRefusal();
-        if (!next)
-            throw ImapFailure(Kind::Rejected,
-                              QStringLiteral("%1 refused the sign-in of %2: %3")
-                                  .arg(m_settings.serverName(), m_settings.user, refusal));
+        if (!next) {
+            if (reply.status == ImapConnection::Reply::Status::Bad)
+                throw ImapFailure(Kind::Rejected,
+                                  QStringLiteral("%1 refused the sign-in of %2: %3")
+                                      .arg(m_settings.serverName(), m_settings.user, refusal));
+            m_tokens->forgetRefused();
+            throw ImapFailure(Kind::Rejected, tokensRefused(refusal));
+        }
         accessToken = *next;
         reconnect();
     }
+}
+
+QString ImapSession::tokensRefused(const QString& refusal) const
+{
+    // The browser may have offered another account it was already signed in to.
+    const QString& user = m_settings.user;
+    const QString signedInAs = m_tokens->signedInAs();
+    const QString who =
+        signedInAs.isEmpty() || signedInAs.compare(user, Qt::CaseInsensitive) == 0
+            ? QStringLiteral("%1, the account the settings name (ImapUser)").arg(user)
+            : QStringLiteral("%1: the browser signed in as %2, but the settings "
+                             "name %1 (ImapUser)")
+                  .arg(user, signedInAs);
+    return QStringLiteral("%1 refused the sign-in of %2: %3\n\nParcelwick has forgotten this "
+                          "sign-in, so the next run opens the browser again. Sign in there as %4.")
+        .arg(m_settings.serverName(), user, refusal, who);
 }
 
 QByteArray ImapSession::findDraftsFolder()

@@ -66,6 +66,8 @@ private:
     void logIn();
     // AUTHENTICATE with an access token; a refused one is renewed once.
     void signIn(QString accessToken);
+    // The server refused the tokens for good: what happened, and what to do next time.
+    QString tokensRefused(const QString& refusal) const;
     // The folder's name as the server lists it.
     QByteArray findDraftsFolder();
     // Stores message by naming the stored body it shares, if one is known: true when

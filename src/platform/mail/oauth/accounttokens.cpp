@@ -43,7 +43,15 @@ QString AccountTokens::forLogin()
 std::optional<QString> AccountTokens::afterRefusal()
 {
     m_accessToken.clear();
-    return renewed();
+    return renewed(true);
+}
+
+void AccountTokens::forgetRefused()
+{
+    m_accessToken.clear();
+    m_refreshToken.clear();
+    if (m_keyringAvailable)
+        m_keyring.remove(m_account.keyringKey);
 }
 
 bool AccountTokens::fresh() const
@@ -67,7 +75,7 @@ void AccountTokens::readKeyring()
         m_refreshToken = *found.password;
 }
 
-std::optional<QString> AccountTokens::renewed()
+std::optional<QString> AccountTokens::renewed(bool afterRefusal)
 {
     readKeyring();
     if (!m_refreshToken.isEmpty()) {
@@ -76,12 +84,12 @@ std::optional<QString> AccountTokens::renewed()
             take(result);
             return m_accessToken;
         }
+        // Revoked or expired: forgotten, so that the browser gives a new one. So is one
+        // whose last access token the mail server refused, when no new one came.
+        if (result.outcome == Outcome::Refused || afterRefusal)
+            forgetRefused();
         if (result.outcome != Outcome::Refused)
             fail(result);
-        // Revoked or expired: forgotten, so the browser gives a new one.
-        m_refreshToken.clear();
-        if (m_keyringAvailable)
-            m_keyring.remove(m_account.keyringKey);
     }
     if (m_browserUsed)
         return std::nullopt;
@@ -108,6 +116,8 @@ void AccountTokens::take(const BrowserSignIn::Result& result)
     m_accessToken = result.accessToken;
     m_obtainedAt = QDateTime::currentDateTimeUtc();
     m_expiresAt = result.expiresAt;
+    if (!result.account.isEmpty())
+        m_signedInAs = result.account;
     if (result.refreshToken.isEmpty() || result.refreshToken == m_refreshToken)
         return;
     m_refreshToken = result.refreshToken;
@@ -148,7 +158,9 @@ void AccountTokens::fail(const BrowserSignIn::Result& result) const
         break;
     }
     throw ImapFailure(Kind::Unreachable,
-                      QStringLiteral("The sign-in service at %1 gave no usable answer for %2 (%3), "
-                                     "so nothing was stored there.")
-                          .arg(m_provider.tokenUrl.host(), account, result.words));
+                      QStringLiteral("The sign-in service's token endpoint %1 gave no usable "
+                                     "answer for %2 (%3), so nothing was stored there.")
+                          .arg(m_provider.tokenUrl.toString(
+                                   QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment),
+                               account, result.words));
 }

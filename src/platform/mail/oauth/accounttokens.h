@@ -33,12 +33,18 @@ public:
     // a sign-in through the browser.
     QString forLogin();
     // After the server refused the last token: a new one, or nothing when only a second
-    // sign-in through the browser in this run could give one.
+    // sign-in through the browser in this run could give one. When no new one can be had,
+    // the refresh token is forgotten as by forgetRefused().
     std::optional<QString> afterRefusal();
+    // The server refused the tokens of this sign-in for good: its refresh token is
+    // removed from the keyring, so the next run signs in through the browser again.
+    void forgetRefused();
+    // The account the service last said was signed in; empty when it did not say.
+    QString signedInAs() const { return m_signedInAs; }
 
 private:
     // Refreshed, else through the browser where it has not been used in this run yet.
-    std::optional<QString> renewed();
+    std::optional<QString> renewed(bool afterRefusal = false);
     QString throughBrowser();
     bool fresh() const;
     void take(const BrowserSignIn::Result& result);
@@ -58,6 +64,7 @@ private:
     bool m_toldNotKept = false;
     QString m_refreshToken;
     QString m_accessToken;
+    QString m_signedInAs;
     QDateTime m_obtainedAt;
     QDateTime m_expiresAt;
 };

@@ -1,6 +1,7 @@
 #include "browsersignin.h"
 
 #include "dialogs.h"
+#include "librarylogging.h"
 #include "limitednetworkaccess.h"
 #include "loopbackreplyhandler.h"
 #include "pkce.h"
@@ -9,8 +10,8 @@
 
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QNetworkReply>
 #include <QOAuth2AuthorizationCodeFlow>
-#include <QOAuthOobReplyHandler>
 #include <QPromise>
 #include <QTimer>
 
@@ -18,8 +19,8 @@ namespace {
 using Result = BrowserSignIn::Result;
 using Outcome = Result::Outcome;
 
-// The flow of one exchange and the first word on how it ended: granted by the flow,
-// refused or failed as the token endpoint's answer says, or ended from outside.
+// The flow of one exchange and the first word on how it ended: granted, refused or
+// failed as the token endpoint's answer says, or ended from outside.
 class Exchange
 {
 public:
@@ -33,14 +34,18 @@ public:
             m_flow.setClientIdentifierSharedKey(provider.clientSecret);
         m_flow.setScope(provider.scope);
         m_promise.start();
-        QObject::connect(&m_flow, &QAbstractOAuth::granted, [this] { end(Outcome::Granted); });
+        QObject::connect(&m_network, &LimitedNetworkAccess::granted,
+                         [this](const TokenAnswer& answer) { grant(answer); });
         QObject::connect(&m_network, &LimitedNetworkAccess::refused,
                          [this](const QString& words) { end(Outcome::Refused, words); });
         QObject::connect(&m_network, &LimitedNetworkAccess::failed,
                          [this](const QString& words) { end(Outcome::Unreachable, words); });
+        // Once the token endpoint is asked, the request's own limit holds.
+        QObject::connect(&m_network, &LimitedNetworkAccess::asking, [this] { m_deadline.stop(); });
     }
 
     QOAuth2AuthorizationCodeFlow& flow() { return m_flow; }
+    LimitedNetworkAccess& network() { return m_network; }
     QFuture<void> future() { return m_promise.future(); }
     const Result& result() const { return m_result; }
     bool ended() const { return m_ended; }
@@ -52,12 +57,19 @@ public:
         m_ended = true;
         m_result.outcome = outcome;
         m_result.words = words;
-        if (outcome == Outcome::Granted) {
-            m_result.accessToken = m_flow.token();
-            m_result.refreshToken = m_flow.refreshToken();
-            m_result.expiresAt = m_flow.expirationAt();
-        }
         m_promise.finish();
+    }
+
+    void grant(const TokenAnswer& answer)
+    {
+        if (m_ended)
+            return;
+        m_result.accessToken = answer.accessToken;
+        m_result.refreshToken = answer.refreshToken;
+        if (answer.expiresIn)
+            m_result.expiresAt = QDateTime::currentDateTimeUtc().addSecs(*answer.expiresIn);
+        m_result.account = answer.account;
+        end(Outcome::Granted);
     }
 
     // Ends the exchange with outcome when it has not ended after limit.
@@ -93,6 +105,7 @@ private:
 BrowserSignIn::BrowserSignIn(OAuthProvider provider, Limits limits)
     : m_provider(std::move(provider)), m_limits(limits)
 {
+    LibraryLogging::keepQuiet();
 }
 
 BrowserSignIn::Result BrowserSignIn::signIn(const OpenBrowser& openBrowser, Dialogs& dialogs,
@@ -132,13 +145,21 @@ BrowserSignIn::Result BrowserSignIn::signIn(const OpenBrowser& openBrowser, Dial
 BrowserSignIn::Result BrowserSignIn::refresh(const QString& refreshToken)
 {
     Exchange exchange(m_provider, m_limits.request);
-    // Reads the token endpoint's answer for the flow.
-    QOAuthOobReplyHandler reader;
-    exchange.flow().setReplyHandler(&reader);
-    exchange.flow().setRefreshToken(refreshToken);
-    exchange.endAfter(m_limits.request + std::chrono::seconds(1), Outcome::Unreachable,
-                      QStringLiteral("no answer came in time"));
-    exchange.flow().refreshAccessToken();
+    QList<std::pair<QByteArray, QString>> fields{{"grant_type", QStringLiteral("refresh_token")},
+                                                 {"refresh_token", refreshToken},
+                                                 {"client_id", m_provider.clientId}};
+    if (!m_provider.clientSecret.isEmpty())
+        fields.append({"client_secret", m_provider.clientSecret});
+    // The scope granted, which Microsoft wants named again.
+    if (!m_provider.scope.isEmpty())
+        fields.append({"scope", m_provider.scope});
+    QByteArray form;
+    for (const auto& [name, value] : fields)
+        form += (form.isEmpty() ? "" : "&") + name + '=' + QUrl::toPercentEncoding(value);
+    QNetworkRequest request(m_provider.tokenUrl);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    exchange.network().post(request, form);
     exchange.wait();
     return exchange.result();
 }

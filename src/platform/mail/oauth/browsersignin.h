@@ -10,9 +10,10 @@
 
 class Dialogs;
 
-// One exchange with an identity service through Qt Network Authorization's
-// authorization code flow: a sign-in in the system browser (PKCE, a fresh state, the
-// answer to a loopback listener), or a refresh of the access token without a browser.
+// One exchange with an identity service: a sign-in in the system browser through Qt
+// Network Authorization's authorization code flow (PKCE, a fresh state, the answer to a
+// loopback listener), or a refresh of the access token without a browser. The token
+// endpoint's answers are read by LimitedNetworkAccess, never by the flow.
 class BrowserSignIn
 {
 public:
@@ -20,7 +21,7 @@ public:
     {
         // For the person to sign in: a closed browser sends nothing back.
         std::chrono::milliseconds browser = std::chrono::minutes(5);
-        // For one request to the token endpoint.
+        // For one request to the token endpoint, however its answer trickles.
         std::chrono::milliseconds request = std::chrono::seconds(30);
     };
 
@@ -40,6 +41,7 @@ public:
         QString accessToken;
         QString refreshToken; // empty when the service handed out none
         QDateTime expiresAt;  // invalid when the service did not say
+        QString account;      // who signed in, when the service said; empty otherwise
         bool granted() const { return outcome == Outcome::Granted; }
         static Result ended(Outcome outcome, const QString& words = {})
         {
@@ -57,7 +59,9 @@ public:
     // Opens the sign-in page with openBrowser and waits for its answer while dialogs
     // shows boxText with Cancel.
     Result signIn(const OpenBrowser& openBrowser, Dialogs& dialogs, const QString& boxText);
-    // A new access token for refreshToken, without a browser.
+    // A new access token for refreshToken, without a browser. The request holds what RFC
+    // 6749 section 6 asks for: no redirect address, a client secret only where one is
+    // configured.
     Result refresh(const QString& refreshToken);
 
 private:

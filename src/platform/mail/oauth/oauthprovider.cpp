@@ -46,3 +46,14 @@ QString OAuthProvider::buildOption(const QString& providerName)
         return QStringLiteral("PARCELWICK_GOOGLE_CLIENT_ID");
     return {};
 }
+
+bool OAuthProvider::needsSecret(const QString& providerName)
+{
+    return providerName == Google;
+}
+
+QString OAuthProvider::secretBuildOption(const QString& providerName)
+{
+    return needsSecret(providerName) ? QStringLiteral("PARCELWICK_GOOGLE_CLIENT_SECRET")
+                                     : QString();
+}

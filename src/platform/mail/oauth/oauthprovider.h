@@ -21,4 +21,8 @@ struct OAuthProvider
     static std::optional<OAuthProvider> builtIn(const QString& imapHost);
     // The CMake option that gives a build the provider's client id.
     static QString buildOption(const QString& providerName);
+    // Whether the provider takes a client of its own only with the secret it handed out
+    // (Google), and the CMake option that gives a build that secret.
+    static bool needsSecret(const QString& providerName);
+    static QString secretBuildOption(const QString& providerName);
 };

@@ -67,6 +67,9 @@ ParsedSignIn read(const Reader& read, const QString& imapHost, const QString& se
     if (!scope.isEmpty())
         provider.scope = scope;
     const QString clientId = read(ClientIdKey, QString()).trimmed();
+    // A build's secret belongs to the build's own client id.
+    if (!clientId.isEmpty() && clientId != provider.clientId)
+        provider.clientSecret.clear();
     if (!clientId.isEmpty())
         provider.clientId = clientId;
     const QString clientSecret = read(ClientSecretKey, QString()).trimmed();
@@ -91,13 +94,29 @@ ParsedSignIn read(const Reader& read, const QString& imapHost, const QString& se
                                "identity service, the scope and the client id. %2")
                     .arg(imapHost, inSection(missing, settingsFile)));
     } else if (provider.clientId.isEmpty()) {
-        return problem(QStringLiteral("This copy of Parcelwick was built without a client id for "
-                                      "%1 sign-in (the build option %2), so it cannot sign in to "
-                                      "%3 through the browser. %4 Its value is the client id that "
-                                      "your administrator registered for Parcelwick: a public "
-                                      "client with the redirect address http://127.0.0.1.")
-                           .arg(provider.name, OAuthProvider::buildOption(provider.name), imapHost,
-                                inSection({ClientIdKey}, settingsFile)));
+        const bool secretToo = OAuthProvider::needsSecret(provider.name);
+        return problem(
+            QStringLiteral("This copy of Parcelwick was built without a client id for %1 sign-in "
+                           "(the build option %2), so it cannot sign in to %3 through the "
+                           "browser. %4 Its value is the client id that your administrator "
+                           "registered for Parcelwick: a public client with the redirect address "
+                           "http://127.0.0.1%5.")
+                .arg(provider.name, OAuthProvider::buildOption(provider.name), imapHost,
+                     inSection(secretToo ? QStringList{ClientIdKey, ClientSecretKey}
+                                         : QStringList{ClientIdKey},
+                               settingsFile),
+                     secretToo ? QStringLiteral(", and %1 the client secret %2 shows with it")
+                                     .arg(ClientSecretKey, provider.name)
+                               : QString()));
+    } else if (provider.clientSecret.isEmpty() && OAuthProvider::needsSecret(provider.name)) {
+        // Without it, Google's token endpoint refuses the client only after the sign-in.
+        return problem(QStringLiteral("Parcelwick has no client secret for the %1 client id %2 "
+                                      "(the build option %3), so it cannot sign in to %4 through "
+                                      "the browser. %5 Its value is the client secret %1 shows "
+                                      "with that client id.")
+                           .arg(provider.name, provider.clientId,
+                                OAuthProvider::secretBuildOption(provider.name), imapHost,
+                                inSection({ClientSecretKey}, settingsFile)));
     }
     return {provider, QString()};
 }
