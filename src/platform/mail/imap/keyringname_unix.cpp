@@ -1,0 +1,6 @@
+#include "keyring.h"
+
+QString Keyring::name()
+{
+    return QStringLiteral("the keyring");
+}
