@@ -2,7 +2,6 @@
 
 #include "composewindow.h"
 #include "currentrun.h"
-#include "progressbar.h"
 #include "wiring.h"
 
 #include <csignal>
@@ -156,7 +155,7 @@ CloseWhileKeyringWaits::CloseWhileKeyringWaits(ComposeWindow& window, SilentKeyr
     window.services.dialogs.expectYesNo(
         QStringLiteral("Messages are still being prepared. Stop and close?"), true);
     QObject::connect(&m_watch, &QTimer::timeout, [this, &window, &keyring] {
-        if (!window.form.progressBar1()->barText().startsWith(QStringLiteral("Processing")))
+        if (!CurrentRun::underWay())
             return;
         m_watch.stop();
         QTimer::singleShot(500, &m_watch, [this, &window, &keyring] {

@@ -55,8 +55,9 @@ private:
 };
 
 // Closes the window through its own handlers, Yes answering the question, while its run
-// waits for the silent keyring: half a second after the run has begun its first message,
-// whose first step asks the keyring. The keyring goes on three seconds after the close.
+// waits for the silent keyring: half a second after the run has begun, whose first step
+// opens the mail account, which asks the keyring before anything else. The keyring goes
+// on three seconds after the close.
 class CloseWhileKeyringWaits
 {
 public:

@@ -53,6 +53,7 @@ void ImapTest::keyringThatDoesNotAnswer()
     ScriptedDialogs& dialogs = w.services.dialogs;
     SilentKeyring silent;
     QVERIFY(silent.isSilent());
+    const qsizetype connections = server.log().count("imap-login");
     std::optional<CloseWhileKeyringWaits> close;
     if (closeWhileWaiting) {
         close.emplace(w, silent);
@@ -72,7 +73,7 @@ void ImapTest::keyringThatDoesNotAnswer()
         QVERIFY(close->closed());
         QVERIFY2(!close->waitedOnAfterClose(), "the run waited for the keyring after the close");
         // Nothing started after the close: no password box, no connection.
-        QVERIFY2(!server.log().contains("imap-login"), qPrintable(server.log()));
+        QCOMPARE(server.log().count("imap-login"), connections);
         return;
     }
     // Offered no place to keep it, and kept nowhere.

@@ -464,10 +464,11 @@ void OAuthSignInTest::strayAnswersDoNotEndTheSignIn()
     for (const ScriptedDialogs::Shown& shown : dialogs.shown())
         QVERIFY2(!shown.text.contains("0800"), qPrintable(shown.text));
     QVERIFY(BrowserLog::allEnded());
-    QVERIFY2(BrowserLog::lastPage().contains(real ? LoopbackReplyHandler::SignedInText
-                                             : then == "decline" ? refused
-                                                                 : QString()),
-             qPrintable(BrowserLog::lastPage()));
+    // The tab that came back with the sign-in says so; the one that refused does not.
+    if (real || then == QLatin1String("decline"))
+        QVERIFY2(BrowserLog::lastPage().contains(real ? LoopbackReplyHandler::SignedInText
+                                                      : LoopbackReplyHandler::RefusedText),
+                 qPrintable(BrowserLog::lastPage()));
     QCOMPARE(drafts(a, *m_certificates).size(), real ? 1 : 0);
     QCOMPARE(a.tokenLogins(), real ? 1 : 0);
     QVERIFY(a.window.leftBehind().isEmpty());
@@ -492,6 +493,7 @@ void OAuthSignInTest::keyringThatDoesNotAnswer()
     ScriptedDialogs& dialogs = a.window.services.dialogs;
     SilentKeyring silent;
     QVERIFY(silent.isSilent());
+    const qsizetype connections = a.dovecot.log().count("imap-login");
     std::optional<CloseWhileKeyringWaits> close;
     if (closeWhileWaiting) {
         close.emplace(a.window, silent);
@@ -515,7 +517,7 @@ void OAuthSignInTest::keyringThatDoesNotAnswer()
         QVERIFY(a.window.services.desktop.openedUrls.isEmpty());
         QCOMPARE(BrowserLog::started(), browsersBefore);
         QVERIFY(a.auth.events("authorize").isEmpty());
-        QVERIFY2(!a.dovecot.log().contains("imap-login"), qPrintable(a.dovecot.log()));
+        QCOMPARE(a.dovecot.log().count("imap-login"), connections);
         QCOMPARE(drafts(a, *m_certificates).size(), 0);
     } else {
         QCOMPARE(drafts(a, *m_certificates).size(), 2);
