@@ -198,7 +198,9 @@ void PushButton2_Click(Form1& form, Services& s)
     Procedure p(*s.dialogs, QStringLiteral("in Parcelwick2021/08/31.Form1.PushButton2_Click "));
 
     if (p.test(100, [&] { return !OutlookAvailable(s.mail); })) {
-        p.run(102, [&] { s.dialogs->plainMessage(MailAdvice::notAvailable(s.mail)); });
+        // Stopped while the mail account was opened: the program is ending, nothing to say.
+        if (!CurrentRun::stopRequested())
+            p.run(102, [&] { s.dialogs->plainMessage(MailAdvice::notAvailable(s.mail)); });
         return;
     }
     p.run(104, [] { QThread::msleep(100); });

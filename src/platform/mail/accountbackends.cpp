@@ -49,11 +49,19 @@ std::unique_ptr<MailApplication> AccountBackends::createDrafts(DraftOpener& open
     return std::make_unique<DraftsApplication>(draftsFolder(), opener);
 }
 
+void AccountBackends::setKeyringLimit(std::chrono::milliseconds limit)
+{
+    m_keyringLimit = limit;
+    if (m_imap)
+        m_imap->setKeyringLimit(limit);
+}
+
 ImapAccount& AccountBackends::imapAccount()
 {
     if (!m_imap) {
         m_imap = std::make_unique<ImapAccount>(m_readSetting, m_settingsFile, m_dialogs);
         setSignInLimits(m_signInLimits);
+        setKeyringLimit(m_keyringLimit);
     }
     return *m_imap;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imap/keyring.h"
 #include "oauth/browsersignin.h"
 
 #include <functional>
@@ -32,6 +33,8 @@ public:
     void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
     // How long a mail account's sign-in through the browser may take (shorter in tests).
     void setSignInLimits(const BrowserSignIn::Limits& limits);
+    // How long a request to the keyring may wait for its answer (shorter in tests).
+    void setKeyringLimit(std::chrono::milliseconds limit);
 
     // The documents folder + "/Parcelwick Drafts".
     static QString defaultDraftsFolder();
@@ -55,4 +58,5 @@ private:
     Dialogs* m_dialogs = nullptr;
     std::unique_ptr<ImapAccount> m_imap;
     BrowserSignIn::Limits m_signInLimits;
+    std::chrono::milliseconds m_keyringLimit = Keyring::DefaultLimit;
 };

@@ -1,6 +1,12 @@
 #include "secretsearch.h"
 
+#include "composewindow.h"
+#include "currentrun.h"
+#include "wiring.h"
+
+#include <csignal>
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMetaType>
 #include <QDir>
@@ -121,4 +127,45 @@ bool unlockKeyring()
                .call(QStringLiteral("UnlockWithMasterPassword"), QVariant::fromValue(LoginKeyring),
                      QVariant::fromValue(phrase))
                .type() == QDBusMessage::ReplyMessage;
+}
+
+SilentKeyring::SilentKeyring()
+{
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(Secrets);
+    if (pid.isValid() && pid.value() > 0 && ::kill(pid_t(pid.value()), SIGSTOP) == 0)
+        m_pid = pid.value();
+}
+
+SilentKeyring::~SilentKeyring()
+{
+    goOn();
+}
+
+void SilentKeyring::goOn()
+{
+    if (m_pid > 0)
+        ::kill(pid_t(m_pid), SIGCONT);
+    m_pid = 0;
+}
+
+CloseWhileKeyringWaits::CloseWhileKeyringWaits(ComposeWindow& window, SilentKeyring& keyring)
+{
+    ConnectHandlers(window.form, window.services.services());
+    window.form.show();
+    window.services.dialogs.expectYesNo(
+        QStringLiteral("Messages are still being prepared. Stop and close?"), true);
+    QObject::connect(&m_watch, &QTimer::timeout, [this, &window, &keyring] {
+        if (!CurrentRun::underWay())
+            return;
+        m_watch.stop();
+        QTimer::singleShot(500, &m_watch, [this, &window, &keyring] {
+            m_closed = window.form.close();
+            QTimer::singleShot(3000, &m_watch, [this, &keyring] {
+                m_waitedOn = CurrentRun::underWay();
+                m_wentOn = true;
+                keyring.goOn();
+            });
+        });
+    });
+    m_watch.start(10);
 }

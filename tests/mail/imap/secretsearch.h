@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
+struct ComposeWindow;
+
 // What every process on the machine shows of itself in /proc (its "cmdline" or its
 // "environ"), read every 20 ms while the watch lives.
 class ProcessWatch
@@ -36,3 +38,38 @@ bool startKeyring();
 // Locks the login keyring, as the desktop does after a while, and unlocks it again.
 bool lockKeyring();
 bool unlockKeyring();
+
+// The keyring's daemon held still (SIGSTOP) for the life of the object: it takes every
+// request and answers none, as while its prompt to unlock waits for someone who is not
+// there. It answers what it was asked once it goes on.
+class SilentKeyring
+{
+public:
+    SilentKeyring();
+    ~SilentKeyring();
+    bool isSilent() const { return m_pid > 0; }
+    void goOn();
+
+private:
+    qint64 m_pid = 0;
+};
+
+// Closes the window through its own handlers, Yes answering the question, while its run
+// waits for the silent keyring: half a second after the run has begun, whose first step
+// opens the mail account, which asks the keyring before anything else. The keyring goes
+// on three seconds after the close.
+class CloseWhileKeyringWaits
+{
+public:
+    CloseWhileKeyringWaits(ComposeWindow& window, SilentKeyring& keyring);
+    bool closed() const { return m_closed; }
+    bool keyringWentOn() const { return m_wentOn; }
+    // Whether the run was still waiting when the keyring went on.
+    bool waitedOnAfterClose() const { return m_waitedOn; }
+
+private:
+    QTimer m_watch;
+    bool m_closed = false;
+    bool m_wentOn = false;
+    bool m_waitedOn = false;
+};

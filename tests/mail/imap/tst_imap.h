@@ -39,6 +39,8 @@ private slots:
     void largeMessageMovesTheBar();
     void passwordIsNowhereButTheKeyring();
     void lockedKeyringSaysThePasswordWasNotRemembered();
+    void keyringThatDoesNotAnswer_data();
+    void keyringThatDoesNotAnswer();
 
 private:
     QTemporaryDir m_folder;

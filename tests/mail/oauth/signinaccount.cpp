@@ -143,12 +143,15 @@ void recordOutput(QByteArrayList* lines)
 
 std::optional<QByteArray> httpGet(quint16 port, const QByteArray& pathAndQuery)
 {
+    return httpRequest(port, "GET " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+std::optional<QByteArray> httpRequest(quint16 port, const QByteArray& request)
+{
     QTcpSocket socket;
     QByteArray answer;
     QEventLoop loop;
-    QObject::connect(&socket, &QTcpSocket::connected, [&] {
-        socket.write("GET " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    });
+    QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
     QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);

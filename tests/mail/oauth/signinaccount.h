@@ -53,3 +53,5 @@ void recordOutput(QByteArrayList* lines);
 // loop runs: the whole answer, empty when the connection was closed without one, or
 // nothing when it could not be made.
 std::optional<QByteArray> httpGet(quint16 port, const QByteArray& pathAndQuery);
+// The same for a request given whole, as it goes over the connection.
+std::optional<QByteArray> httpRequest(quint16 port, const QByteArray& request);

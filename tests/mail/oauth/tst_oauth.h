@@ -67,6 +67,10 @@ private slots:
     void lockedKeyringSaysTheSignInWasNotRemembered();
     void shortLivedTokenIsRenewedBeforeTheNextLogin();
     void listenerAnswersOnlyItsOwnCallbackOnce();
+    void strayAnswersDoNotEndTheSignIn_data();
+    void strayAnswersDoNotEndTheSignIn();
+    void keyringThatDoesNotAnswer_data();
+    void keyringThatDoesNotAnswer();
     void runEndsBeforeAnythingIsPacked_data();
     void runEndsBeforeAnythingIsPacked();
     void serverRefusesTheToken_data();

@@ -293,10 +293,6 @@ void OAuthSignInTest::runEndsBeforeAnythingIsPacked_data()
         << QJsonObject{{"answer", "never"}} << -1 << 3000 << 30000 << false
         << "No sign-in for ann@example.com on localhost:%1 came back from the browser within 3 "
            "seconds, so nothing was stored there.";
-    QTest::newRow("the person declines")
-        << QJsonObject{{"answer", "deny"}} << -1 << 60000 << 30000 << false
-        << "127.0.0.1 refused the sign-in for ann@example.com on localhost:%1, so nothing was "
-           "stored there. Its words: The user declined the sign-in.";
     QTest::newRow("the token endpoint answers with an error")
         << QJsonObject{{"token_error",
                         QJsonObject{{"error", "invalid_client"},
@@ -469,4 +465,156 @@ void OAuthSignInTest::refusedSignInIsForgotten()
     QCOMPARE(a.auth.events("authorize").size(), 2);
     QCOMPARE(drafts(a, *m_certificates).size(), 1);
     QVERIFY(!keptRefreshToken(a).isEmpty());
+}
+
+void OAuthSignInTest::strayAnswersDoNotEndTheSignIn_data()
+{
+    // The request a stranger sends first (STATE: this sign-in's state, which any local
+    // user can read off the browser's command line); then the page of the sign-in.
+    QTest::addColumn<QByteArray>("stray");
+    QTest::addColumn<QString>("strayPage"); // what the stray is told; empty: 404
+    QTest::addColumn<QString>("then");      // "real", "nothing", "cancel" or "decline"
+    QTest::addColumn<QString>("message");   // %1: the account's port
+
+    const QByteArray words = "GET /?error=server_error&error_description=Your+mailbox+is+"
+                             "locked.+Call+0800+555+0100&state=STATE HTTP/1.1\r\n\r\n";
+    const QByteArray noCode = "GET /?state=STATE&code= HTTP/1.1\r\n\r\n";
+    const QString refused = LoopbackReplyHandler::RefusedText;
+    const QString cancelled =
+        "The sign-in for ann@example.com on localhost:%1 was cancelled, so nothing was stored "
+        "there. ";
+    QTest::newRow("an error with words of its own, then the real answer")
+        << words << refused << "real" << QString();
+    QTest::newRow("no code, then the real answer") << noCode << refused << "real" << QString();
+    QTest::newRow("another state, then the real answer")
+        << QByteArray("GET /?code=f0rged&state=n0t-the-one HTTP/1.1\r\n\r\n")
+        << LoopbackReplyHandler::IgnoredText << "real" << QString();
+    QTest::newRow("garbage, then the real answer")
+        << QByteArray("\x16\x03\x01\x02\x05\x01\xfc STATE\r\n\r\n") << QString() << "real"
+        << QString();
+    QTest::newRow("an error with words of its own, then nothing")
+        << words << refused << "nothing"
+        << "No sign-in for ann@example.com on localhost:%1 came back from the browser within 3 "
+           "seconds, so nothing was stored there. The browser answered with the error "
+           "\"server_error\" instead of a sign-in.";
+    QTest::newRow("a sentence as the error, then Cancel")
+        << QByteArray("GET /?error=Your+mailbox+is+locked.+Call+0800&state=STATE HTTP/1.1\r\n\r\n")
+        << refused << "cancel"
+        << cancelled + "The browser answered with an error instead of a sign-in.";
+    QTest::newRow("no code, then Cancel")
+        << noCode << refused << "cancel" << cancelled + "The browser answered without a sign-in.";
+    QTest::newRow("the person declines in the browser, then Cancel")
+        << QByteArray() << QString() << "decline"
+        << cancelled +
+               "The browser answered with the error \"access_denied\" instead of a sign-in.";
+}
+
+void OAuthSignInTest::strayAnswersDoNotEndTheSignIn()
+{
+    QFETCH(QByteArray, stray);
+    QFETCH(QString, strayPage);
+    QFETCH(QString, then);
+    QFETCH(QString, message);
+    SignInAccount a(*m_certificates, {"bob@example.org"});
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    const bool real = then == QLatin1String("real");
+    // The real page waits until the stranger has knocked.
+    const QJsonObject held{{"answer", "hold"}};
+    a.auth.configure(real ? held : QJsonObject{{"answer", then == "decline" ? "deny" : "never"}});
+    a.allowBrowser(then == QLatin1String("nothing") ? 3000 : 60000);
+    std::optional<QByteArray> strayAnswer;
+    auto knock = [&] {
+        const QUrlQuery query(a.lastOpened());
+        const quint16 port =
+            quint16(QUrl(query.queryItemValue("redirect_uri", QUrl::FullyDecoded)).port());
+        if (!stray.isEmpty())
+            strayAnswer = httpRequest(
+                port, QByteArray(stray).replace("STATE", query.queryItemValue("state").toUtf8()));
+        if (real)
+            a.auth.configure({{"answer", "hold"}, {"go", true}});
+        if (then == QLatin1String("decline")) {
+            // The refusal has come back to the listener once the browser has ended.
+            QTRY_VERIFY_WITH_TIMEOUT(!a.auth.events("decision").isEmpty(), 60000);
+            QVERIFY(BrowserLog::allEnded());
+        }
+    };
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    const int cancelAfterMs =
+        then == QLatin1String("cancel") || then == QLatin1String("decline") ? 300 : -1;
+    dialogs.expectWait(SignInAccount::boxText(), cancelAfterMs, knock);
+    dialogs.expectMessage(real ? where(1, a.port()) : message.arg(a.port()));
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+
+    if (!stray.isEmpty()) {
+        QVERIFY(strayAnswer.has_value());
+        if (strayPage.isEmpty())
+            QVERIFY2(strayAnswer->startsWith("HTTP/1.1 404 "), strayAnswer->constData());
+        QVERIFY2(strayAnswer->contains(strayPage.toUtf8()), strayAnswer->constData());
+        QVERIFY(!strayAnswer->contains(LoopbackReplyHandler::SignedInText.toUtf8()));
+    }
+    // The stranger's words are nowhere.
+    for (const ScriptedDialogs::Shown& shown : dialogs.shown())
+        QVERIFY2(!shown.text.contains("0800"), qPrintable(shown.text));
+    QVERIFY(BrowserLog::allEnded());
+    // The tab that came back with the sign-in says so; the one that refused does not.
+    if (real || then == QLatin1String("decline"))
+        QVERIFY2(BrowserLog::lastPage().contains(real ? LoopbackReplyHandler::SignedInText
+                                                      : LoopbackReplyHandler::RefusedText),
+                 qPrintable(BrowserLog::lastPage()));
+    QCOMPARE(drafts(a, *m_certificates).size(), real ? 1 : 0);
+    QCOMPARE(a.tokenLogins(), real ? 1 : 0);
+    QVERIFY(a.window.leftBehind().isEmpty());
+    a.window.verifyReset();
+}
+
+void OAuthSignInTest::keyringThatDoesNotAnswer_data()
+{
+    QTest::addColumn<bool>("closeWhileWaiting");
+    QTest::newRow("Close, Yes while it waits") << true;
+    QTest::newRow("no answer within the limit") << false;
+}
+
+void OAuthSignInTest::keyringThatDoesNotAnswer()
+{
+    QFETCH(bool, closeWhileWaiting);
+    SignInAccount a(*m_certificates, {"bob@example.org", "carol@example.net"});
+    QVERIFY2(a.startError().isEmpty(), qPrintable(a.startError()));
+    a.window.services.mail->setKeyringLimit(closeWhileWaiting ? std::chrono::minutes(1)
+                                                              : std::chrono::seconds(1));
+    const int browsersBefore = BrowserLog::started();
+    ScriptedDialogs& dialogs = a.window.services.dialogs;
+    SilentKeyring silent;
+    QVERIFY(silent.isSilent());
+    const qsizetype connections = a.dovecot.log().count("imap-login");
+    std::optional<CloseWhileKeyringWaits> close;
+    if (closeWhileWaiting) {
+        close.emplace(a.window, silent);
+    } else {
+        dialogs.expectWait(SignInAccount::boxText() +
+                           "\n\nThe keyring did not answer within 1 second, so this sign-in is "
+                           "kept only until this run ends.");
+        dialogs.expectMessage(where(2, a.port()));
+    }
+    a.window.click();
+    QVERIFY2(dialogs.allShown(), qPrintable(dialogs.pendingDescription()));
+    if (close)
+        QTRY_VERIFY_WITH_TIMEOUT(close->keyringWentOn(), 10000);
+    silent.goOn();
+    QVERIFY(a.window.leftBehind().isEmpty());
+    if (closeWhileWaiting) {
+        QVERIFY(close->closed());
+        QVERIFY2(!close->waitedOnAfterClose(), "the run waited for the keyring after the close");
+        QCOMPARE(a.window.services.lifetime.endCalls, 1);
+        // Nothing started after the close: no browser, no listener, no connection.
+        QVERIFY(a.window.services.desktop.openedUrls.isEmpty());
+        QCOMPARE(BrowserLog::started(), browsersBefore);
+        QVERIFY(a.auth.events("authorize").isEmpty());
+        QCOMPARE(a.dovecot.log().count("imap-login"), connections);
+        QCOMPARE(drafts(a, *m_certificates).size(), 0);
+    } else {
+        QCOMPARE(drafts(a, *m_certificates).size(), 2);
+        // As without a keyring: the sign-in was kept nowhere.
+        QVERIFY(keptRefreshToken(a).isEmpty());
+    }
 }

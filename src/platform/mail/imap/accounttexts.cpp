@@ -12,13 +12,14 @@ QString secretStore()
 }
 } // namespace
 
-QString passwordKeptForThisRun()
+QString passwordKeptForThisRun(const QString& silence)
 {
     QString store = secretStore();
     store[0] = store[0].toUpper();
-    return QStringLiteral("%1 does not answer on this desktop, so the password is kept only "
-                          "until this run ends.")
-        .arg(store);
+    const QString why = silence.isEmpty()
+                            ? QStringLiteral("%1 does not answer on this desktop").arg(store)
+                            : silence;
+    return QStringLiteral("%1, so the password is kept only until this run ends.").arg(why);
 }
 
 QString passwordNotRemembered(const QString& account, const QString& whyNot)

@@ -6,8 +6,9 @@
 // certificate are kept, in the words of the system the program runs on.
 namespace AccountTexts {
 
-// Added to the password prompt where nothing can keep the password.
-QString passwordKeptForThisRun();
+// Added to the password prompt where nothing can keep the password; silence says how
+// the keyring failed to answer, when it was waited for in vain.
+QString passwordKeptForThisRun(const QString& silence = {});
 // A password the server took, that the keyring (Credential Manager) did not.
 QString passwordNotRemembered(const QString& account, const QString& whyNot);
 // The same for the sign-in through the browser.

@@ -30,6 +30,7 @@ void ImapAccount::beginRun(std::function<void(double)> progress, std::function<b
     m_inRun = true;
     m_progress = std::move(progress);
     m_stop = std::move(stop);
+    m_keyring.setStopCheck(m_stop);
     m_session.reset();
 }
 
@@ -39,6 +40,7 @@ void ImapAccount::endRun()
     if (m_session)
         m_session->close();
     m_session.reset();
+    m_keyring.setStopCheck({});
 }
 
 std::unique_ptr<MailApplication> ImapAccount::createApplication()

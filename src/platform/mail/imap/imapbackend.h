@@ -26,6 +26,8 @@ public:
         m_openBrowser = std::move(openBrowser);
         m_signInLimits = limits;
     }
+    // How long a request to the keyring may wait for its answer (shorter in tests).
+    void setKeyringLimit(std::chrono::milliseconds limit) { m_keyring.setLimit(limit); }
 
     void beginRun(std::function<void(double)> progress, std::function<bool()> stop);
     void endRun();

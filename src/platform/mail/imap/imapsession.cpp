@@ -77,6 +77,7 @@ void ImapSession::useBrowserSignIn(BrowserSignIn::OpenBrowser openBrowser,
                                          QStringLiteral("oauth:") + keyringKey()};
     m_tokens = std::make_unique<AccountTokens>(*m_settings.browserSignIn, limits, account,
                                                m_keyring, m_dialogs, std::move(openBrowser));
+    m_tokens->setStopCheck(m_stop);
 }
 
 void ImapSession::open()
@@ -122,27 +123,35 @@ void ImapSession::connectAndLogIn()
         signIn(accessToken);
         return;
     }
+    // The keyring may wait for the person to unlock it, longer than a server waits for a
+    // login: it is asked first.
+    const Keyring::Found remembered =
+        m_password.isEmpty() ? rememberedPassword() : Keyring::Found{m_password, true};
     reconnect();
     if (m_connection->hasCapability("LOGINDISABLED"))
         throw ImapFailure(Kind::Rejected,
                           QStringLiteral("%1 does not take a password login (LOGINDISABLED).")
                               .arg(m_settings.serverName()));
-    logIn();
+    logIn(remembered);
 }
 
-void ImapSession::logIn()
+Keyring::Found ImapSession::rememberedPassword()
 {
-    QString password = m_password;
-    bool fromKeyring = false;
-    bool keyringAvailable = true;
-    if (password.isEmpty()) {
-        const Keyring::Found found = m_keyring.read(keyringKey());
-        keyringAvailable = found.available;
-        if (found.password && !found.password->isEmpty()) {
-            password = *found.password;
-            fromKeyring = true;
-        }
-    }
+    const Keyring::Found found = m_keyring.read(keyringKey());
+    if (found.wait == Keyring::Wait::Stopped)
+        throw ImapFailure(
+            Kind::Stopped,
+            QStringLiteral("The run was stopped before the login to %1.").arg(account()));
+    return found;
+}
+
+void ImapSession::logIn(const Keyring::Found& remembered)
+{
+    QString password = remembered.password.value_or(QString());
+    bool fromKeyring = !password.isEmpty() && m_password.isEmpty();
+    const bool keyringAvailable = remembered.available;
+    const QString keyringSilence =
+        remembered.wait == Keyring::Wait::TimedOut ? m_keyring.silence() : QString();
     QString refusal;
     for (;;) {
         bool remember = false;
@@ -155,7 +164,8 @@ void ImapSession::logIn()
                              .arg(m_settings.serverName(), refusal) +
                          prompt;
             if (!keyringAvailable)
-                prompt += QStringLiteral("\n\n") + AccountTexts::passwordKeptForThisRun();
+                prompt +=
+                    QStringLiteral("\n\n") + AccountTexts::passwordKeptForThisRun(keyringSilence);
             const auto answer = m_dialogs ? m_dialogs->askPassword(prompt, keyringAvailable)
                                           : std::optional<Dialogs::PasswordAnswer>();
             if (!answer || answer->password.isEmpty())
@@ -175,7 +185,8 @@ void ImapSession::logIn()
             m_connection->loggedIn(reply);
             m_password = password;
             QString whyNot;
-            if (remember && !m_keyring.write(keyringKey(), password, &whyNot) && m_dialogs)
+            if (remember && !m_keyring.write(keyringKey(), password, &whyNot) && m_dialogs &&
+                !(m_stop && m_stop()))
                 m_dialogs->plainMessage(AccountTexts::passwordNotRemembered(account(), whyNot));
             return;
         }

@@ -5,6 +5,7 @@
 #include "imapconnection.h"
 #include "imapfailure.h"
 #include "imapsettings.h"
+#include "keyring.h"
 #include "oauth/browsersignin.h"
 
 #include <memory>
@@ -12,7 +13,6 @@
 
 class AccountTokens;
 class Dialogs;
-class Keyring;
 class MailItem;
 class StoredBodies;
 
@@ -63,7 +63,11 @@ private:
     QByteArray newMessageId() const;
     // Over a fresh connection: whether the folder holds the message with this ID.
     Stored lookFor(const QByteArray& messageId);
-    void logIn();
+    // The password the keyring holds for the account; throws ImapFailure when the run
+    // stopped while the keyring was asked.
+    Keyring::Found rememberedPassword();
+    // With the password held for this run, else the one remembered, else one asked for.
+    void logIn(const Keyring::Found& remembered);
     // AUTHENTICATE with an access token; a refused one is renewed once.
     void signIn(QString accessToken);
     // The server refused the tokens for good: what happened, and what to do next time.

@@ -12,16 +12,6 @@ namespace {
 // A wait without an event loop looks at its limits this often.
 constexpr int SocketWaitSliceMs = 100;
 
-// "2 minutes", "1.5 seconds"
-QString spokenTime(int ms)
-{
-    if (ms >= 60000 && ms % 60000 == 0)
-        return ms == 60000 ? QStringLiteral("1 minute")
-                           : QStringLiteral("%1 minutes").arg(ms / 60000);
-    return ms == 1000 ? QStringLiteral("1 second")
-                      : QStringLiteral("%1 seconds").arg(double(ms) / 1000.0);
-}
-
 void waitOnSocket(QSslSocket& socket, const std::function<bool()>& over)
 {
     while (!over()) {
@@ -44,6 +34,15 @@ void waitOnSocket(QSslSocket& socket, const std::function<bool()>& over)
     }
 }
 } // namespace
+
+QString spokenTime(int ms)
+{
+    if (ms >= 60000 && ms % 60000 == 0)
+        return ms == 60000 ? QStringLiteral("1 minute")
+                           : QStringLiteral("%1 minutes").arg(ms / 60000);
+    return ms == 1000 ? QStringLiteral("1 second")
+                      : QStringLiteral("%1 seconds").arg(double(ms) / 1000.0);
+}
 
 void takeArrived(QSslSocket& socket, ImapReplyReader& reader)
 {

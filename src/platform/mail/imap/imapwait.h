@@ -44,6 +44,9 @@ struct Result
 Result until(QSslSocket& socket, ImapReplyReader& reader, const ImapLimits& limits,
              const std::function<bool()>& done, const std::function<bool()>& stop, int deadlineMs);
 
+// "2 minutes", "1.5 seconds"
+QString spokenTime(int ms);
+
 // Hands what has arrived to the reader; once it failed, drops it.
 void takeArrived(QSslSocket& socket, ImapReplyReader& reader);
 

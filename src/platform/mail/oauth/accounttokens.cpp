@@ -70,6 +70,10 @@ void AccountTokens::readKeyring()
         return;
     m_keyringRead = true;
     const auto found = m_keyring.read(m_account.keyringKey);
+    if (found.wait == Keyring::Wait::Stopped)
+        stopped();
+    if (found.wait == Keyring::Wait::TimedOut)
+        m_keyringSilence = m_keyring.silence();
     m_keyringAvailable = found.available;
     if (found.password)
         m_refreshToken = *found.password;
@@ -98,13 +102,17 @@ std::optional<QString> AccountTokens::renewed(bool afterRefusal)
 
 QString AccountTokens::throughBrowser()
 {
+    if (stopping())
+        stopped();
     m_browserUsed = true;
     if (!m_dialogs)
         fail(BrowserSignIn::Result::ended(Outcome::NoBrowser,
                                           QStringLiteral("nothing here can wait for it")));
-    const BrowserSignIn::Result result =
-        m_signIn.signIn(m_openBrowser, *m_dialogs,
-                        QStringLiteral("Sign in to %1 in your browser\u2026").arg(m_account.user));
+    QString boxText = QStringLiteral("Sign in to %1 in your browser\u2026").arg(m_account.user);
+    if (!m_keyringSilence.isEmpty())
+        boxText += QStringLiteral("\n\n%1, so this sign-in is kept only until this run ends.")
+                       .arg(m_keyringSilence);
+    const BrowserSignIn::Result result = m_signIn.signIn(m_openBrowser, *m_dialogs, boxText);
     if (!result.granted())
         fail(result);
     take(result);
@@ -123,26 +131,37 @@ void AccountTokens::take(const BrowserSignIn::Result& result)
     m_refreshToken = result.refreshToken;
     QString whyNot;
     if (!m_keyringAvailable || m_keyring.write(m_account.keyringKey, m_refreshToken, &whyNot) ||
-        m_toldNotKept || !m_dialogs)
+        m_toldNotKept || !m_dialogs || stopping())
         return;
     m_toldNotKept = true;
     m_dialogs->plainMessage(AccountTexts::signInNotRemembered(m_account.description, whyNot));
 }
 
+void AccountTokens::stopped() const
+{
+    throw ImapFailure(Kind::Stopped, QStringLiteral("The run was stopped before the sign-in for "
+                                                    "%1.")
+                                         .arg(m_account.description));
+}
+
 void AccountTokens::fail(const BrowserSignIn::Result& result) const
 {
     const QString& account = m_account.description;
+    // What the browser answered instead of a sign-in, if anything.
+    const QString instead = result.words.isEmpty() ? QString() : QLatin1Char(' ') + result.words;
     switch (result.outcome) {
     case Outcome::Cancelled:
         throw ImapFailure(Kind::Rejected,
                           QStringLiteral("The sign-in for %1 was cancelled, so nothing was "
                                          "stored there.")
-                              .arg(account));
+                                  .arg(account) +
+                              instead);
     case Outcome::TimedOut:
         throw ImapFailure(Kind::Rejected,
                           QStringLiteral("No sign-in for %1 came back from the browser within "
                                          "%2, so nothing was stored there.")
-                              .arg(account, duration(m_limits.browser)));
+                                  .arg(account, duration(m_limits.browser)) +
+                              instead);
     case Outcome::Refused:
         throw ImapFailure(Kind::Rejected,
                           QStringLiteral("%1 refused the sign-in for %2, so nothing was stored "

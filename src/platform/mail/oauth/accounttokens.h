@@ -3,6 +3,7 @@
 #include "browsersignin.h"
 #include "oauthprovider.h"
 
+#include <functional>
 #include <optional>
 #include <QDateTime>
 #include <QString>
@@ -28,6 +29,8 @@ public:
 
     AccountTokens(OAuthProvider provider, BrowserSignIn::Limits limits, Account account,
                   Keyring& keyring, Dialogs* dialogs, BrowserSignIn::OpenBrowser openBrowser);
+    // Once it is true, no sign-in starts: the run is stopping.
+    void setStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
 
     // A token still good for a login: the one held, else a refreshed one, else one from
     // a sign-in through the browser.
@@ -50,6 +53,8 @@ private:
     void take(const BrowserSignIn::Result& result);
     void readKeyring();
     [[noreturn]] void fail(const BrowserSignIn::Result& result) const;
+    bool stopping() const { return m_stop && m_stop(); }
+    [[noreturn]] void stopped() const;
 
     OAuthProvider m_provider;
     BrowserSignIn m_signIn;
@@ -58,7 +63,10 @@ private:
     Dialogs* m_dialogs;
     BrowserSignIn::OpenBrowser m_openBrowser;
     BrowserSignIn::Limits m_limits;
+    std::function<bool()> m_stop;
     bool m_keyringRead = false;
+    // "The keyring did not answer within 2 minutes" when it did not.
+    QString m_keyringSilence;
     bool m_keyringAvailable = false;
     bool m_browserUsed = false;
     bool m_toldNotKept = false;

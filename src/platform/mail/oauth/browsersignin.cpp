@@ -124,13 +124,6 @@ BrowserSignIn::Result BrowserSignIn::signIn(const OpenBrowser& openBrowser, Dial
     const Pkce pkce;
     pkce.attachTo(flow);
 
-    // The person declined, or the service would not ask them.
-    QObject::connect(&flow, &QAbstractOAuth2::error,
-                     [&](const QString& error, const QString& description, const QUrl&) {
-                         exchange.end(
-                             Outcome::Refused,
-                             ShownText::fromOutside(description.isEmpty() ? error : description));
-                     });
     QObject::connect(&flow, &QAbstractOAuth::authorizeWithBrowser, [&](const QUrl& url) {
         if (!openBrowser(url))
             exchange.end(Outcome::NoBrowser, QStringLiteral("no browser could be opened"));
@@ -139,7 +132,12 @@ BrowserSignIn::Result BrowserSignIn::signIn(const OpenBrowser& openBrowser, Dial
     flow.grant();
     if (!exchange.ended() && !dialogs.waitWithCancel(boxText, exchange.future()))
         exchange.end(Outcome::Cancelled);
-    return exchange.result();
+    Result result = exchange.result();
+    // A refusal in the browser comes back without a code: the listener goes on waiting,
+    // and the person hears of it once the wait ends.
+    if (result.outcome == Outcome::Cancelled || result.outcome == Outcome::TimedOut)
+        result.words = listener.answerWithoutSignIn();
+    return result;
 }
 
 BrowserSignIn::Result BrowserSignIn::refresh(const QString& refreshToken)

@@ -30,13 +30,15 @@ public:
         enum class Outcome
         {
             Granted,
-            Refused,     // the person declined, or the service refused (words says why)
+            Refused,     // the service refused (words says why)
             Cancelled,   // Cancel in the box
-            TimedOut,    // nothing came back from the browser in time
+            TimedOut,    // no sign-in came back from the browser in time
             Unreachable, // no usable answer from the service (words says why)
             NoBrowser    // the sign-in could not start (words says why)
         };
         Outcome outcome = Outcome::Unreachable;
+        // Why it ended; after Cancel or the time limit, what the browser answered instead
+        // of a sign-in (a refusal on the sign-in page), if anything.
         QString words;
         QString accessToken;
         QString refreshToken; // empty when the service handed out none

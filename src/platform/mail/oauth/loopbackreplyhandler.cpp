@@ -8,6 +8,22 @@
 namespace {
 constexpr qint64 LargestRequest = 8 * 1024;
 constexpr int RequestTimeMs = 10000;
+// The longest error code shown; the codes of RFC 6749 are single words far shorter.
+constexpr qsizetype LongestErrorCode = 40;
+
+// An error code as RFC 6749 spells them ("access_denied"): letters, digits, "_", "-" and
+// "." only, so that no sentence of a stranger's can pass for one.
+bool isPlainErrorCode(const QString& code)
+{
+    if (code.isEmpty() || code.size() > LongestErrorCode)
+        return false;
+    for (const QChar c : code) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('_') &&
+            c != QLatin1Char('-') && c != QLatin1Char('.'))
+            return false;
+    }
+    return true;
+}
 
 // The values of a query in application/x-www-form-urlencoded form: "+" is a space.
 QVariantMap formValues(const QByteArray& query)
@@ -69,10 +85,36 @@ void LoopbackReplyHandler::read(QTcpSocket* socket)
         answer(socket, "400 Bad Request", IgnoredText);
         return;
     }
+    if (values.contains(QStringLiteral("error")) ||
+        values.value(QStringLiteral("code")).toString().isEmpty()) {
+        noteAnswerWithoutCode(values);
+        answer(socket, "400 Bad Request", RefusedText);
+        return;
+    }
     m_answered = true;
     m_server.close();
-    answer(socket, "200 OK", values.contains(QStringLiteral("error")) ? RefusedText : SignedInText);
+    answer(socket, "200 OK", SignedInText);
     Q_EMIT callbackReceived(values);
+}
+
+void LoopbackReplyHandler::noteAnswerWithoutCode(const QVariantMap& values)
+{
+    m_withoutCode = true;
+    m_error = values.contains(QStringLiteral("error"));
+    const QString code = values.value(QStringLiteral("error")).toString();
+    m_errorCode = isPlainErrorCode(code) ? code : QString();
+}
+
+QString LoopbackReplyHandler::answerWithoutSignIn() const
+{
+    if (!m_withoutCode)
+        return {};
+    if (!m_error)
+        return QStringLiteral("The browser answered without a sign-in.");
+    if (m_errorCode.isEmpty())
+        return QStringLiteral("The browser answered with an error instead of a sign-in.");
+    return QStringLiteral("The browser answered with the error \"%1\" instead of a sign-in.")
+        .arg(m_errorCode);
 }
 
 void LoopbackReplyHandler::answer(QTcpSocket* socket, const QByteArray& status, const QString& text)

@@ -54,6 +54,8 @@ public:
     {
         m_accounts.setSignInLimits(limits);
     }
+    // How long a request to the keyring may wait for its answer (shorter in tests).
+    void setKeyringLimit(std::chrono::milliseconds limit) { m_accounts.setKeyringLimit(limit); }
     static bool isInstalled(MailClient client);
     // Installed and able to compose: the mail programs also need a mail account.
     static bool isUsable(MailClient client);
