@@ -192,10 +192,14 @@ def jpeg_picture(kind, folder):
     if kind == "jpeg-progressive-huge-frame":
         # 24000 x 24000 pixels in a frame of several scans: 1.15 GB of coefficients, over
         # enough coded bytes for it.
-        jpeg = made(folder, "g.jpg", "-colorspace", "Gray", "-interlace", "Plane",
-                    "-quality", "95", size=(2000, 1500))
+        jpeg = made(folder, "g.jpg", "-type", "Grayscale", "-interlace", "Plane",
+                    "-quality", "95", size=(3000, 2000))
         frame = jpeg.index(b"\xFF\xC2")
         return jpeg[:frame + 5] + struct.pack(">HH", 24000, 24000) + jpeg[frame + 9:]
+    if kind == "jpeg-cut-after-ff":
+        # Cut short inside its scan, right after a 0xFF of the coded pixels.
+        scan = jpeg.index(b"\xFF\xDA")
+        return jpeg[:jpeg.index(b"\xFF\x00", scan + 20) + 1]
     if kind == "jpeg-huge-frame":
         # A frame of 65500 x 65500 pixels over the coded pixels of 640 x 480.
         frame = jpeg.index(b"\xFF\xC0")
@@ -278,16 +282,20 @@ def tiff_page(order, strip_offset_tag, extra=None):
 def tiff_picture(kind):
     order = ">"
     if kind == "tiff-later-page":
-        # The second page's pixels sit right after the first's.
-        first = tiff_page(order, ("data", 0))
-        second = tiff_page(order, longs(order, 0), {
-            0x010E: ascii(PLACE + TEXT), 0x013B: ascii(OWNER), 0x8825: ("dir", 2)})
-        first["next"] = 1
+        # Six pages, the pixels of each right after those of the one before; the last
+        # ones give away the owner, a place and a position.
+        pages = [tiff_page(order, longs(order, 0)) for _ in range(6)]
+        for page in pages[4:]:
+            page["tags"].update({0x010E: ascii(PLACE + TEXT), 0x013B: ascii(OWNER),
+                                 0x8825: ("dir", len(pages))})
+        for index in range(len(pages) - 1):
+            pages[index]["next"] = index + 1
         gps = {"tags": {0x0001: ascii(b"N"),
                         0x0002: rationals(order, (48, 1), (51, 1), (2998, 100))}}
-        probe = tiff(order, [first, second, gps])
-        second["tags"][273] = longs(order, len(probe) + WIDTH * HEIGHT * 3)
-        return tiff(order, [first, second, gps], pixels() + pixels())
+        start = len(tiff(order, pages + [gps]))
+        for index, page in enumerate(pages):
+            page["tags"][273] = longs(order, start + index * WIDTH * HEIGHT * 3)
+        return tiff(order, pages + [gps], b"".join(pixels() for _ in pages))
     if kind == "tiff-trailer":
         return tiff(order, [tiff_page(order, ("data", 0))], pixels()) + TEXT
     raise ValueError(kind)
@@ -330,7 +338,10 @@ def webp_picture(kind, folder):
         at += 8 + struct.unpack("<I", webp[at + 4:at + 8])[0]
     pixels_chunk = webp[at:at + 8 + struct.unpack("<I", webp[at + 4:at + 8])[0]]
     if kind == "webp-padding":
-        body = b"WEBP" + pixels_chunk + TEXT
+        # An extended header longer than its fields.
+        size = struct.pack("<I", WIDTH - 1)[:3] + struct.pack("<I", HEIGHT - 1)[:3]
+        body = (b"WEBP" + riff_chunk(b"VP8X", b"\0\0\0\0" + size + OWNER + b" " + SERIAL) +
+                pixels_chunk)
         return b"RIFF" + struct.pack("<I", len(body)) + body
     if kind == "webp-frame-chunk":
         size = struct.pack("<I", WIDTH - 1)[:3] + struct.pack("<I", HEIGHT - 1)[:3]

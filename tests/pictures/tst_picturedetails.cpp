@@ -214,8 +214,8 @@ void PictureDetailsTest::hiddenDetailsLeftOut_data()
                                                             << "a.bmp" << none;
     QTest::newRow("BMP: text after the pixels") << "bmp-trailer"
                                                 << "a.bmp" << none;
-    QTest::newRow("WebP: text in the file's padding") << "webp-padding"
-                                                      << "a.webp" << damaged;
+    QTest::newRow("WebP: text in the extended header's padding") << "webp-padding"
+                                                                 << "a.webp" << none;
     QTest::newRow("WebP: unknown chunk in an animation frame") << "webp-frame-chunk"
                                                                << "a.webp" << none;
 }
@@ -255,6 +255,9 @@ void PictureDetailsTest::damagedPicturesPackedWithoutDetails_data()
                                    << "shot.png" << int(PictureOutcome::Unreadable);
     QTest::newRow("WebP cut short") << "webp-cut-short"
                                     << "shot.webp" << int(PictureOutcome::Cleaned);
+    QTest::newRow("JPEG cut right after a 0xFF of its scan")
+        << "jpeg-cut-after-ff"
+        << "cut.jpg" << int(PictureOutcome::Unreadable);
     QTest::newRow("JPEG whose frame is far larger than its pixels")
         << "jpeg-huge-frame"
         << "frame.jpg" << int(PictureOutcome::Unreadable);

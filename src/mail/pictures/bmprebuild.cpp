@@ -36,16 +36,16 @@ bool knownHeader(quint32 size)
 }
 } // namespace
 
-bool rebuild(QFile& source, QIODevice& out)
+Walked rebuild(QFile& source, QIODevice& out)
 {
     const QByteArray fileHeader = source.read(FileHeaderBytes);
     const quint32 headerSize = number(source.peek(4), 0, 4);
     if (fileHeader.size() < FileHeaderBytes || !fileHeader.startsWith("BM") ||
         !knownHeader(headerSize))
-        return false;
+        return Walked::NotMade;
     QByteArray header = source.read(headerSize);
     if (header.size() < qsizetype(headerSize))
-        return false;
+        return Walked::NotMade;
     const bool core = headerSize == 12;
     const qint64 width = core ? number(header, 4, 2) : qint32(number(header, 4, 4));
     const qint64 height = core ? number(header, 6, 2) : qint32(number(header, 8, 4));
@@ -54,12 +54,12 @@ bool rebuild(QFile& source, QIODevice& out)
     const bool os2 = headerSize == 16 || headerSize == 64;
     if (width <= 0 || height == 0 || compression == 4 || compression == 5 || compression > 6 ||
         (os2 && compression >= 3))
-        return false;
+        return Walked::NotMade;
     bool knownBits = false;
     for (quint32 known : {1u, 2u, 4u, 8u, 16u, 24u, 32u, 64u})
         knownBits |= bits == known;
     if (!knownBits)
-        return false;
+        return Walked::NotMade;
 
     // Colour masks after a header too short to hold them, then the palette.
     const qint64 masks = headerSize == 40 ? (compression == 3 ? 12 : compression == 6 ? 16 : 0) : 0;
@@ -72,7 +72,7 @@ bool rebuild(QFile& source, QIODevice& out)
                                               std::max<qint64>(0, paletteRoom));
     const QByteArray colours = source.read(masks + entries * entryBytes);
     if (colours.size() < masks + entries * entryBytes)
-        return false;
+        return Walked::NotMade;
     const qint64 rowBytes = (width * bits + 31) / 32 * 4;
     const bool coded = compression == 1 || compression == 2;
     const quint32 sizeImage = headerSize >= 24 ? number(header, SizeImageAt, 4) : 0;
@@ -102,9 +102,10 @@ bool rebuild(QFile& source, QIODevice& out)
     const qint64 newPixelsAt = FileHeaderBytes + headerSize + colours.size();
     out.write("BM" + QByteArray(8, '\0') + Endian::write(quint32(newPixelsAt), 4, false) + header +
               colours);
+    bool whole = false;
     if (source.seek(pixelsAt)) {
         ByteReader pixels(source, pixelBytes);
-        pixels.copy(pixelBytes, &out);
+        whole = pixels.copy(pixelBytes, &out);
     }
     if (!profile.isEmpty()) {
         const qint64 profileAt = out.pos();
@@ -117,7 +118,9 @@ bool rebuild(QFile& source, QIODevice& out)
     const qint64 size = out.size();
     out.seek(2);
     out.write(Endian::write(quint32(size), 4, false));
-    return size <= 0xFFFFFFFFLL;
+    if (size > 0xFFFFFFFFLL)
+        return Walked::NotMade;
+    return whole ? Walked::Whole : Walked::CutShort;
 }
 
 } // namespace BmpRebuild

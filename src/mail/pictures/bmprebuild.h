@@ -1,5 +1,7 @@
 #pragma once
 
+#include "walked.h"
+
 class QFile;
 class QIODevice;
 
@@ -10,8 +12,8 @@ class QIODevice;
 // as far as it goes.
 namespace BmpRebuild {
 
-// Writes to out the BMP of source. False when source is no BMP whose layout is known here
-// (pixels held as JPEG or PNG, OS/2 Huffman coding).
-bool rebuild(QFile& source, QIODevice& out);
+// Writes to out the BMP of source. NotMade when source is no BMP whose layout is known
+// here (pixels held as JPEG or PNG, OS/2 Huffman coding).
+Walked rebuild(QFile& source, QIODevice& out);
 
 } // namespace BmpRebuild

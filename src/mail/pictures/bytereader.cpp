@@ -81,11 +81,17 @@ int ByteReader::copyScan(QIODevice* out, qint64& coded)
         if (!found)
             continue;
         ++m_at; // the 0xFF
+        int ones = 1;
         int next = get();
-        while (next == 0xFF)
-            next = get();
-        if (next < 0)
+        for (; next == 0xFF; next = get())
+            ++ones;
+        if (next < 0) {
+            // Cut short right after it: the coded pixels go as far as the file does.
+            if (out)
+                out->write(QByteArray(ones, char(0xFF)));
+            coded += ones;
             return -1;
+        }
         if (next != 0x00 && (next < 0xD0 || next > 0xD7))
             return next;
         coded += 2;

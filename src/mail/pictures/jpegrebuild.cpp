@@ -312,18 +312,17 @@ qint64 Survey::coefficientBytes() const
     return severalScans ? blocks(*this, true) * BlockBytes : 0;
 }
 
-bool rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& survey)
+Walked rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& survey)
 {
     if (in.get() != 0xFF || in.get() != SOI)
-        return false;
+        return Walked::NotMade;
     Walk walk(out, kept, survey);
     int marker = nextMarker(in);
     while (marker >= 0) {
         if (marker == EOI) {
             walk.writeHead();
             walk.put("\xFF\xD9");
-            survey.ended = true;
-            return true;
+            return Walked::Whole;
         }
         // Markers without a segment outside a scan: restarts, another start.
         if (marker == 0x01 || (marker >= 0xD0 && marker <= SOI)) {
@@ -354,7 +353,7 @@ bool rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& su
     }
     // Cut short, or broken from here on: as far as it goes.
     walk.writeHead();
-    return true;
+    return Walked::CutShort;
 }
 
 } // namespace JpegRebuild

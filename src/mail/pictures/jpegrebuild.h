@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keptdetails.h"
+#include "walked.h"
 
 #include <QList>
 
@@ -28,7 +29,6 @@ struct Survey
     QList<Component> components;
     int firstScanComponents = 0;
     qint64 codedBytes = 0; // of all scans
-    bool ended = false;    // its end marker was read
 
     bool progressive() const;
     // True when its coded pixels are fewer than any picture of the frame's size takes: the
@@ -39,8 +39,8 @@ struct Survey
     qint64 coefficientBytes() const;
 };
 
-// Writes to out (when not null) the JPEG of in with kept in it, and fills survey. False
-// when in does not start as a JPEG.
-bool rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& survey);
+// Writes to out (when not null) the JPEG of in with kept in it, and fills survey; Whole
+// once its end marker is read, NotMade when in does not start as a JPEG.
+Walked rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& survey);
 
 } // namespace JpegRebuild

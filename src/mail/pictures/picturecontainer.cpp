@@ -19,16 +19,16 @@ bool rebuilds(PictureFormat::Kind kind)
            kind == Kind::Bmp;
 }
 
-bool rebuild(const QString& source, const QString& target, PictureFormat::Kind kind,
-             const KeptDetails& kept)
+Walked rebuild(const QString& source, const QString& target, PictureFormat::Kind kind,
+               const KeptDetails& kept)
 {
     using PictureFormat::Kind;
     QFile file(source);
     QSaveFile out(target);
     if (!rebuilds(kind) || !file.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
+        return Walked::NotMade;
     ByteReader in(file);
-    bool made = false;
+    Walked made = Walked::NotMade;
     switch (kind) {
     case Kind::Jpeg: {
         JpegRebuild::Survey survey;
@@ -50,11 +50,12 @@ bool rebuild(const QString& source, const QString& target, PictureFormat::Kind k
         made = BmpRebuild::rebuild(file, out);
         break;
     }
-    if (!made || in.failed() || file.error() != QFileDevice::NoError) {
+    if (made == Walked::NotMade || in.failed() || file.error() != QFileDevice::NoError ||
+        !out.commit()) {
         out.cancelWriting();
-        return false;
+        return Walked::NotMade;
     }
-    return out.commit();
+    return made;
 }
 
 } // namespace PictureContainer

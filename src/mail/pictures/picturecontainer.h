@@ -2,6 +2,7 @@
 
 #include "keptdetails.h"
 #include "pictureformat.h"
+#include "walked.h"
 
 #include <QString>
 
@@ -16,9 +17,10 @@ namespace PictureContainer {
 // True for the formats made anew here.
 bool rebuilds(PictureFormat::Kind kind);
 
-// Writes the copy of source, of kind, to target. False when source cannot be read or is
-// not laid out as its kind is known here, or target cannot be written.
-bool rebuild(const QString& source, const QString& target, PictureFormat::Kind kind,
-             const KeptDetails& kept);
+// Writes the copy of source, of kind, to target. NotMade when source cannot be read or
+// is not laid out as its kind is known here, or target cannot be written; CutShort when
+// the file ends, or breaks off, before the picture does.
+Walked rebuild(const QString& source, const QString& target, PictureFormat::Kind kind,
+               const KeptDetails& kept);
 
 } // namespace PictureContainer

@@ -78,27 +78,39 @@ bool sameBytes(const QString& one, const QString& other)
 }
 
 // What became of a copy made of the parts that draw a picture.
-enum class Rebuilt
+struct Rebuilt
 {
-    Copy, // written, and different from the source
-    Same, // it is the source byte for byte: not written
-    Failed
+    enum Kind
+    {
+        Failed,
+        Copy, // written, and different from the source
+        Same  // it is the source byte for byte: not written
+    };
+    Kind kind = Failed;
+    bool cutShort = false; // the file ends, or breaks off, before the picture does
+
+    PictureOutcome::Problem problem() const
+    {
+        return cutShort ? PictureOutcome::Damaged : PictureOutcome::None;
+    }
 };
 
 // Writes to target a copy of source, of format, made of what draws it and of kept.
 Rebuilt rebuild(const QString& source, const QString& target, PictureFormat::Kind format,
                 const KeptDetails& kept)
 {
-    if (!PictureContainer::rebuild(source, target, format, kept) ||
+    const Walked walked = PictureContainer::rebuild(source, target, format, kept);
+    if (walked == Walked::NotMade ||
         !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner)) {
         QFile::remove(target);
-        return Rebuilt::Failed;
+        return {};
     }
+    const bool cutShort = walked == Walked::CutShort;
     if (sameBytes(source, target)) {
         QFile::remove(target);
-        return Rebuilt::Same;
+        return {Rebuilt::Same, cutShort};
     }
-    return Rebuilt::Copy;
+    return {Rebuilt::Copy, cutShort};
 }
 
 PictureFormat::Kind kindOf(Format format)
@@ -118,11 +130,11 @@ PictureFormat::Kind kindOf(Format format)
 bool keepOnlyKept(const QString& saved, const QString& source, const QString& target, Format format)
 {
     const Rebuilt made = rebuild(saved, target, kindOf(format), PictureDetails::kept(source, true));
-    if (made == Rebuilt::Same)
+    if (made.kind == Rebuilt::Same)
         return QFile::rename(saved, target) &&
                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(saved);
-    return made == Rebuilt::Copy;
+    return made.kind == Rebuilt::Copy;
 }
 } // namespace
 
@@ -221,10 +233,10 @@ PictureOutcome PictureCopier::notDecoded(const QFileInfo& source, const QString&
     const QString target = copyPath(source, targetFolder, source.suffix());
     const Rebuilt made = QDir().mkpath(targetFolder)
                              ? rebuild(path, target, format, PictureDetails::kept(path, false))
-                             : Rebuilt::Failed;
-    if (made == Rebuilt::Failed)
+                             : Rebuilt{};
+    if (made.kind == Rebuilt::Failed)
         return {PictureOutcome::LeftOut, path, bytes, 0, problem};
-    if (made == Rebuilt::Same)
+    if (made.kind == Rebuilt::Same)
         return unchanged(path, bytes, asItIs, problem);
     keepTime(path, target);
     return {PictureOutcome::Cleaned, target, bytes, QFileInfo(target).size(), problem};
@@ -250,12 +262,16 @@ PictureOutcome PictureCopier::copy(const QString& source, const QString& targetF
         const Rebuilt made =
             QDir().mkpath(targetFolder)
                 ? rebuild(source, target, read.format, PictureDetails::kept(source, false))
-                : Rebuilt::Failed;
-        if (made == Rebuilt::Same)
-            return unchanged(source, bytes);
-        if (made == Rebuilt::Copy) {
+                : Rebuilt{};
+        // The walk tells a picture cut short, which libvips' header alone does not.
+        if (made.kind == Rebuilt::Same)
+            return unchanged(source, bytes,
+                             made.cutShort ? PictureOutcome::Unreadable : PictureOutcome::Unchanged,
+                             made.problem());
+        if (made.kind == Rebuilt::Copy) {
             keepTime(source, target);
-            return {PictureOutcome::Cleaned, target, bytes, QFileInfo(target).size()};
+            return {PictureOutcome::Cleaned, target, bytes, QFileInfo(target).size(),
+                    made.problem()};
         }
         // Its details go with a copy of its pixels made anew.
         if (tooLarge)

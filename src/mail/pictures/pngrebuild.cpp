@@ -105,13 +105,13 @@ QByteArray profileChunk(const QByteArray& data)
 }
 } // namespace
 
-bool rebuild(ByteReader& in, QIODevice& out, const KeptDetails& kept)
+Walked rebuild(ByteReader& in, QIODevice& out, const KeptDetails& kept)
 {
     if (in.read(8) != Signature)
-        return false;
+        return Walked::NotMade;
     const QByteArray header = in.read(8 + 13 + 4);
     if (header.size() < 25 || header.mid(0, 8) != QByteArray("\0\0\0\x0DIHDR", 8))
-        return false;
+        return Walked::NotMade;
     const int colourType = quint8(header.at(8 + 9));
     out.write(Signature + header);
     const QByteArray exif = kept.exifBlock();
@@ -122,29 +122,29 @@ bool rebuild(ByteReader& in, QIODevice& out, const KeptDetails& kept)
     for (;;) {
         const QByteArray head = in.read(8);
         if (head.size() < 8)
-            return true;
+            return Walked::CutShort;
         const quint32 length = Endian::read(head.constData(), 4, true);
         const QByteArray type = head.mid(4);
         if (length > 0x7FFFFFFFu || !isType(type))
-            return true;                        // not a chunk: the rest is not the picture's
+            return Walked::CutShort;            // not a chunk: the rest is not the picture's
         const qint64 rest = qint64(length) + 4; // the data and its check sum
         if (type == "IEND") {
             out.write(chunk("IEND", {}));
-            return true;
+            return Walked::Whole;
         }
         if (type == "IDAT" || type == "fdAT") {
             // Pixels cut short are kept as far as they go.
             out.write(head);
             if (!in.copy(rest, &out))
-                return true;
+                return Walked::CutShort;
         } else if (drawing(type, length, colourType) ||
                    (type == "iCCP" && length <= IccProfile::MaxBytes)) {
             const QByteArray data = in.read(rest);
             if (data.size() < rest)
-                return true;
+                return Walked::CutShort;
             out.write(type == "iCCP" ? profileChunk(data.left(length)) : head + data);
         } else if (!in.copy(rest, nullptr)) {
-            return true;
+            return Walked::CutShort;
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keptdetails.h"
+#include "walked.h"
 
 class ByteReader;
 class QIODevice;
@@ -13,8 +14,8 @@ class QIODevice;
 // cut short is made as far as it goes.
 namespace PngRebuild {
 
-// Writes to out the PNG of in with kept in it. False when in does not start with a
+// Writes to out the PNG of in with kept in it; NotMade when in does not start with a
 // PNG's signature and header.
-bool rebuild(ByteReader& in, QIODevice& out, const KeptDetails& kept);
+Walked rebuild(ByteReader& in, QIODevice& out, const KeptDetails& kept);
 
 } // namespace PngRebuild

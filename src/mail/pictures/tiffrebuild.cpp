@@ -172,6 +172,8 @@ public:
     {
     }
 
+    bool whole() const { return m_whole; }
+
     // Writes the page whose directory is at offset, and where the next one is; false
     // when it cannot be made.
     bool page(quint32 offset, const KeptDetails* kept, quint32& next)
@@ -213,9 +215,9 @@ public:
             const qint64 at = m_out.pos();
             if (at > 0xFFFFFFFFLL)
                 return false;
-            copyPiece(offsets.at(i),
-                      std::min<qint64>(counts.at(i), pieceBytes(entries, bitList, i)),
-                      compression == Jpeg);
+            m_whole &= copyPiece(offsets.at(i),
+                                 std::min<qint64>(counts.at(i), pieceBytes(entries, bitList, i)),
+                                 compression == Jpeg);
             newOffsets.append(quint32(at));
             newCounts.append(quint32(m_out.pos() - at));
         }
@@ -257,16 +259,16 @@ private:
         return std::clamp<qint64>(left, 0, rows) * rowBytes(m_reader.first(entries, 256, 0));
     }
 
-    void copyPiece(qint64 offset, qint64 size, bool jpeg)
+    // False when the file ends before the piece does.
+    bool copyPiece(qint64 offset, qint64 size, bool jpeg)
     {
         if (!m_source.seek(offset))
-            return;
+            return false;
         ByteReader reader(m_source, size);
         JpegRebuild::Survey survey;
         if (jpeg)
-            JpegRebuild::rebuild(reader, &m_out, {}, survey);
-        else
-            reader.copy(size, &m_out);
+            return JpegRebuild::rebuild(reader, &m_out, {}, survey) == Walked::Whole;
+        return reader.copy(size, &m_out);
     }
 
     bool writeDirectory(const TiffIfd& ifd)
@@ -293,15 +295,16 @@ private:
     Reader m_reader;
     bool m_bigEndian;
     qint64 m_pointerAt = 4; // where the offset of the next directory goes
+    bool m_whole = true;    // every page and piece so far was there whole
 };
 } // namespace
 
-bool rebuild(QFile& source, QIODevice& out, const KeptDetails& kept)
+Walked rebuild(QFile& source, QIODevice& out, const KeptDetails& kept)
 {
     const QByteArray header = source.read(8);
     const bool bigEndian = header.startsWith(QByteArray("MM\0*", 4));
     if (header.size() < 8 || !(bigEndian || header.startsWith(QByteArray("II*\0", 4))))
-        return false;
+        return Walked::NotMade;
     out.write(header.left(4) + QByteArray(4, '\0'));
     Writer writer(source, out, bigEndian);
     quint32 offset = Endian::read(header.constData() + 4, 4, bigEndian);
@@ -310,10 +313,12 @@ bool rebuild(QFile& source, QIODevice& out, const KeptDetails& kept)
         seen.insert(offset);
         quint32 next = 0;
         if (!writer.page(offset, page == 0 ? &kept : nullptr, next))
-            return page > 0;
+            return page > 0 ? Walked::CutShort : Walked::NotMade;
         offset = next;
     }
-    return !seen.isEmpty();
+    if (seen.isEmpty())
+        return Walked::NotMade;
+    return writer.whole() ? Walked::Whole : Walked::CutShort;
 }
 
 } // namespace TiffRebuild

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keptdetails.h"
+#include "walked.h"
 
 class QFile;
 class QIODevice;
@@ -13,8 +14,8 @@ class QIODevice;
 // as far as they go.
 namespace TiffRebuild {
 
-// Writes to out the TIFF of source with kept in it. False when source is no TIFF whose
+// Writes to out the TIFF of source with kept in it. NotMade when source is no TIFF whose
 // first page can be made so (BigTIFF, pixels in old-style JPEG).
-bool rebuild(QFile& source, QIODevice& out, const KeptDetails& kept);
+Walked rebuild(QFile& source, QIODevice& out, const KeptDetails& kept);
 
 } // namespace TiffRebuild

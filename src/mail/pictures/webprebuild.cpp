@@ -129,11 +129,11 @@ private:
 };
 } // namespace
 
-bool rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& survey)
+Walked rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& survey)
 {
     const QByteArray header = in.read(12);
     if (header.size() < 12 || !header.startsWith("RIFF") || header.mid(8) != "WEBP")
-        return false;
+        return Walked::NotMade;
     Walk walk(in, out, survey);
     const qint64 start = walk.place();
     walk.put(header.left(4) + number(0, 4) + header.mid(8)); // its size is set at the end
@@ -146,19 +146,23 @@ bool rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& su
     bool whole = true;
     for (bool first = true; whole && left >= 8; first = false) {
         const QByteArray head = in.read(8);
-        if (head.size() < 8)
+        if (head.size() < 8) {
+            whole = false;
             break;
+        }
         const QByteArray type = head.left(4);
         const quint32 size = Endian::read(head.constData() + 4, 4, false);
         left -= 8 + qint64(size) + size % 2;
         if (first && type == "VP8X") {
+            // Its fields; whatever a longer header holds after them is not one of them.
             const QByteArray fields = in.read(ExtendedBytes);
-            if (size != ExtendedBytes || fields.size() < ExtendedBytes)
-                return false;
+            if (size < ExtendedBytes || fields.size() < ExtendedBytes)
+                return Walked::NotMade;
             flags |= quint8(fields.at(0)) & (Alpha | Animation);
             extended = true;
             flagsAt = walk.place() + 8;
             walk.put(chunk("VP8X", QByteArray(4, '\0') + fields.mid(4)));
+            whole = walk.skip(size - ExtendedBytes);
             continue;
         }
         if (first && (type == "VP8 " || type == "VP8L") && flags) {
@@ -214,7 +218,7 @@ bool rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& su
     }
     if (start >= 0)
         walk.patch(start + 4, number(quint32(walk.place() - start - 8), 4));
-    return true;
+    return whole ? Walked::Whole : Walked::CutShort;
 }
 
 } // namespace WebpRebuild

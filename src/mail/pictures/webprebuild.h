@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keptdetails.h"
+#include "walked.h"
 
 class ByteReader;
 class QIODevice;
@@ -20,7 +21,7 @@ struct Survey
 };
 
 // Writes to out (when not null) the WebP of in with kept in it, and fills survey; out
-// must be able to seek back. False when in does not start as a WebP.
-bool rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& survey);
+// must be able to seek back. NotMade when in does not start as a WebP.
+Walked rebuild(ByteReader& in, QIODevice* out, const KeptDetails& kept, Survey& survey);
 
 } // namespace WebpRebuild
