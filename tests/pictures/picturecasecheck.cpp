@@ -35,6 +35,8 @@ bool make(const PictureCase& pictureCase, const QString& folder)
     const QString path = QDir(folder).filePath(pictureCase.file);
     if (pictureCase.picture == "turned")
         return makeTurned(path, pictureCase.orientation);
+    if (pictureCase.picture == "hidden")
+        return craft(path, pictureCase.hiding);
     if (pictureCase.picture == "text") {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write("not a picture\n") > 0;

@@ -128,6 +128,40 @@ QList<PictureCase> all(bool decodesWebpAndTiff)
          .copyName = decodesWebpAndTiff ? "place.jpg" : "place.tif",
          .size = decodesWebpAndTiff ? QSize(800, 600) : QSize(1200, 900),
          .keepsDetails = true});
+    // Made anew of what draws them wherever else they hide details, decoded or not;
+    // cut short, made as far as they go.
+    const struct
+    {
+        const char* name;
+        const char* file;
+        const char* hiding;
+    } hidden[] = {
+        {"JPEG with a second EXIF block", "second.jpg", "jpeg-second-exif"},
+        {"PNG with a second XMP chunk", "second.png", "png-second-xmp"},
+        {"TIFF whose second page gives away", "pages.tif", "tiff-later-page"},
+        {"BMP whose profile is linked by its path", "linked.bmp", "bmp-linked-profile"},
+        {"WebP animation with an unknown chunk in a frame", "frames.webp", "webp-frame-chunk"}};
+    for (const auto& picture : hidden)
+        cases.append({.name = picture.name,
+                      .file = picture.file,
+                      .picture = "hidden",
+                      .hiding = picture.hiding,
+                      .kind = O::Cleaned,
+                      .copyName = picture.file,
+                      .size = {640, 480}});
+    cases.append({.name = "PNG cut short without details",
+                  .file = "cut.png",
+                  .picture = "hidden",
+                  .hiding = "png-cut-short",
+                  .longestSide = 800,
+                  .kind = O::Unreadable});
+    cases.append({.name = "WebP cut short without details",
+                  .file = "cut.webp",
+                  .picture = "hidden",
+                  .hiding = "webp-cut-short",
+                  .longestSide = 800,
+                  .kind = O::Cleaned,
+                  .copyName = "cut.webp"});
     return cases;
 }
 

@@ -14,7 +14,8 @@ struct PictureCase
 {
     QString name = {}; // the row, and the folder that holds its picture
     QString file = {};
-    QString picture = {};  // "turned", or a kind of PictureFixture::makeCrafted
+    QString picture = {};  // "turned", "hidden", or a kind of PictureFixture::makeCrafted
+    QString hiding = {};   // of "hidden": a kind of PictureFixture::craft
     QStringList tags = {}; // exiftool's assignments
     QString damage = {};   // as PictureFixture::makeCrafted takes it
     int orientation = 0;   // of "turned"

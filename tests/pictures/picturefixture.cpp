@@ -71,14 +71,14 @@ QString allTags(const QString& path)
         process.waitForFinished(120000);
         return process.readAllStandardOutput();
     };
-    QString text = QString::fromUtf8(read({"-j", "-a", "-G1", "-ee", "-n", path}));
+    QString text = QString::fromUtf8(read({"-j", "-a", "-G1", "-ee", "-U", "-n", path}));
     const QByteArray thumbnail = read({"-b", "-ThumbnailImage", path});
     if (!thumbnail.isEmpty()) {
         const QString thumbnailPath = path + ".thumbnail.jpg";
         QFile file(thumbnailPath);
         if (file.open(QIODevice::WriteOnly) && file.write(thumbnail) == thumbnail.size()) {
             file.close();
-            text += QString::fromUtf8(read({"-j", "-a", "-G1", "-ee", "-n", thumbnailPath}));
+            text += QString::fromUtf8(read({"-j", "-a", "-G1", "-ee", "-U", "-n", thumbnailPath}));
         }
         QFile::remove(thumbnailPath);
     }
@@ -135,7 +135,7 @@ namespace {
 // What the crafted pictures give away: place names, the owner, a serial number, a
 // position. Any of them, or any GPS tag, found in a copy is a leak.
 const QStringList Revealing{"GPS",         "Paris",   "Montmartre", "Ile-de-France",
-                            "Ann Example", "SN12345", "48.85"};
+                            "Ann Example", "SN12345", "48.85",      "/home/dora"};
 
 // The names a file holds as plain text, wherever they are.
 QString rawText(const QString& path)
@@ -145,7 +145,7 @@ QString rawText(const QString& path)
         return {};
     const QByteArray bytes = file.readAll();
     QString found;
-    for (const char* name : {"Paris", "Montmartre", "Ann Example", "SN12345"})
+    for (const char* name : {"Paris", "Montmartre", "Ann Example", "SN12345", "/home/dora"})
         if (bytes.contains(name))
             found += QStringLiteral(" raw:") + QLatin1String(name);
     return found;
@@ -205,6 +205,21 @@ bool makeCrafted(const QString& path, const QString& kind, QStringList tags, con
     else if (damage == "trailer")
         damaged = tag(thumbnail, {"-Artist=Ann Example"}) && append(path, thumbnail);
     return QFile::remove(thumbnail) && damaged;
+}
+
+bool craft(const QString& path, const QString& kind)
+{
+    return run("python3", {QStringLiteral(PICTURE_CRAFTER), kind, path});
+}
+
+QImage pixelsOf(const QString& path)
+{
+    const QString png = path + ".pixels.png";
+    QImage image;
+    if (run("vips", {"copy", path, png}))
+        image = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QFile::remove(png);
+    return image;
 }
 
 QString leaks(const QString& path)

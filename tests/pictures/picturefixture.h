@@ -23,7 +23,7 @@ bool tag(const QString& path, const QStringList& assignments);
 // exiftool's tags of path, by group:name (-G1).
 QJsonObject readTags(const QString& path);
 QImage readImage(const QString& path);
-// Everything exiftool reads in path (-a -G1 -ee, values as numbers), and in the EXIF
+// Everything exiftool reads in path (-a -G1 -ee -U, values as numbers), and in the EXIF
 // thumbnail it holds, read on its own, as one text.
 QString allTags(const QString& path);
 // Puts an XMP block holding packet right after the start of the JPEG at path.
@@ -42,9 +42,14 @@ inline const QString Copyright = QStringLiteral("Quorvane Photo Ltd");
 // damaged: "" none, "cut", "xmp" (not well-formed), "heic", "trailer" (a picture
 // appended).
 bool makeCrafted(const QString& path, const QString& kind, QStringList tags, const QString& damage);
+// A picture made by craft_picture.py: kind names where it hides revealing details (or
+// how it is damaged), e.g. "jpeg-second-exif".
+bool craft(const QString& path, const QString& kind);
 // What of the crafted pictures' revealing details path still gives away, in its tags
-// or as plain text anywhere in the file; "" when nothing.
+// (exiftool -a -G1 -ee -U) or as plain text anywhere in the file; "" when nothing.
 QString leaks(const QString& path);
+// The first page of path as libvips decodes it; null when it cannot.
+QImage pixelsOf(const QString& path);
 // True when two colours differ by less than JPEG's noise.
 bool near(QRgb pixel, QRgb wanted);
 // The corners of a 200 × 100 picture stored as red, green / blue, white under

@@ -14,6 +14,18 @@
 using namespace PictureFixture;
 
 namespace {
+// The last line a batch run in a process of its own printed, and its peak memory in MB.
+QString driverRun(const QStringList& arguments, int* peakMb)
+{
+    QProcess driver;
+    driver.start(QCoreApplication::applicationDirPath() + "/pictures_driver", arguments);
+    driver.waitForFinished(600000);
+    const QString line = QString::fromLatin1(driver.readAllStandardOutput()).trimmed();
+    const qsizetype at = line.indexOf("peak_mb=");
+    *peakMb = at < 0 || driver.exitCode() != 0 ? -1 : line.mid(at + 8).toInt();
+    return line;
+}
+
 int pagesOf(const QString& path)
 {
     QProcess vipsheader;
@@ -149,6 +161,128 @@ void PictureDetailsTest::craftedPicturesLoseTheirDetails()
     }
 }
 
+void PictureDetailsTest::hiddenDetailsLeftOut_data()
+{
+    QTest::addColumn<QString>("hiding"); // a kind of PictureFixture::craft
+    QTest::addColumn<QString>("name");
+    // libvips cannot read a few of them; they are made without their details all the same.
+    QTest::addColumn<int>("problem");
+
+    const int none = PictureOutcome::None;
+    const int damaged = PictureOutcome::Damaged;
+    QTest::newRow("JPEG: a second EXIF block") << "jpeg-second-exif"
+                                               << "a.jpg" << none;
+    QTest::newRow("JPEG: a second XMP block") << "jpeg-second-xmp"
+                                              << "a.jpg" << none;
+    QTest::newRow("JPEG: EXIF between progressive scans") << "jpeg-between-scans"
+                                                          << "a.jpg" << none;
+    QTest::newRow("JPEG: EXIF after the scan") << "jpeg-exif-after-scan"
+                                               << "a.jpg" << none;
+    QTest::newRow("JPEG: EXIF named Exif\\0 then other bytes") << "jpeg-exif-name-then-other-bytes"
+                                                               << "a.jpg" << none;
+    QTest::newRow("JPEG: JFXX thumbnail with EXIF of its own") << "jpeg-jfxx-thumbnail"
+                                                               << "a.jpg" << none;
+    QTest::newRow("JPEG: a fill byte after the start") << "jpeg-fill-byte"
+                                                       << "a.jpg" << none;
+    QTest::newRow("JPEG: slack in the EXIF block") << "jpeg-exif-slack"
+                                                   << "a.jpg" << none;
+    QTest::newRow("JPEG: text after the JFIF fields") << "jpeg-text-after-jfif"
+                                                      << "a.jpg" << none;
+    QTest::newRow("JPEG: text after the Adobe fields") << "jpeg-text-after-adobe"
+                                                       << "a.jpg" << none;
+    QTest::newRow("JPEG: text in a DNL block") << "jpeg-dnl"
+                                               << "a.jpg" << none;
+    QTest::newRow("JPEG: text in a JPG0 block") << "jpeg-jpg0"
+                                                << "a.jpg" << damaged;
+    QTest::newRow("JPEG: text after the end") << "jpeg-trailer"
+                                              << "a.jpg" << none;
+    QTest::newRow("PNG: raw EXIF profile in text beside a clean eXIf") << "png-raw-profile"
+                                                                       << "a.png" << none;
+    QTest::newRow("PNG: a second XMP chunk") << "png-second-xmp"
+                                             << "a.png" << none;
+    QTest::newRow("PNG: text in the gamma chunk") << "png-gamma-slack"
+                                                  << "a.png" << none;
+    QTest::newRow("PNG: colour profile named by a path") << "png-profile-name"
+                                                         << "a.png" << none;
+    QTest::newRow("PNG: text after the end") << "png-trailer"
+                                             << "a.png" << none;
+    QTest::newRow("TIFF: second page with owner and position") << "tiff-later-page"
+                                                               << "a.tif" << none;
+    QTest::newRow("TIFF: text after the pixels") << "tiff-trailer"
+                                                 << "a.tif" << none;
+    QTest::newRow("BMP: colour profile linked by its path") << "bmp-linked-profile"
+                                                            << "a.bmp" << none;
+    QTest::newRow("BMP: text after the pixels") << "bmp-trailer"
+                                                << "a.bmp" << none;
+    QTest::newRow("WebP: text in the extended header's padding") << "webp-padding"
+                                                                 << "a.webp" << none;
+    QTest::newRow("WebP: unknown chunk in an animation frame") << "webp-frame-chunk"
+                                                               << "a.webp" << none;
+}
+
+// Packed at their own size without their details, pictures are made anew of what draws
+// them, wherever else they hide what they give away.
+void PictureDetailsTest::hiddenDetailsLeftOut()
+{
+    QFETCH(QString, hiding);
+    QFETCH(QString, name);
+    QFETCH(int, problem);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(name);
+    QVERIFY(craft(source, hiding));
+    QVERIFY2(!leaks(source).isEmpty(), "the crafted picture gives nothing away");
+    const QImage pixels = pixelsOf(source);
+
+    const PictureOutcome outcome = PictureCopier(0, false).copy(source, dir.filePath("out"));
+    QCOMPARE(int(outcome.kind), int(PictureOutcome::Cleaned));
+    QCOMPARE(int(outcome.problem), problem);
+    QCOMPARE(outcome.packedPath, dir.filePath("out/" + name));
+    QCOMPARE(outcome.packedBytes, QFileInfo(outcome.packedPath).size());
+    const QString leaked = leaks(outcome.packedPath);
+    QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+    if (problem == PictureOutcome::None)
+        QVERIFY(pixelsOf(outcome.packedPath) == pixels);
+}
+
+void PictureDetailsTest::damagedPicturesPackedWithoutDetails_data()
+{
+    QTest::addColumn<QString>("hiding");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+
+    // Without any details, nothing changes but what follows the last whole chunk.
+    QTest::newRow("PNG cut short") << "png-cut-short"
+                                   << "shot.png" << int(PictureOutcome::Unreadable);
+    QTest::newRow("WebP cut short") << "webp-cut-short"
+                                    << "shot.webp" << int(PictureOutcome::Cleaned);
+    QTest::newRow("JPEG cut right after a 0xFF of its scan")
+        << "jpeg-cut-after-ff"
+        << "cut.jpg" << int(PictureOutcome::Unreadable);
+    QTest::newRow("JPEG whose frame is far larger than its pixels")
+        << "jpeg-huge-frame"
+        << "frame.jpg" << int(PictureOutcome::Unreadable);
+}
+
+// Pictures that cannot be decoded are packed, without details, as far as they go; none is
+// counted as made smaller.
+void PictureDetailsTest::damagedPicturesPackedWithoutDetails()
+{
+    QFETCH(QString, hiding);
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(name);
+    QVERIFY(craft(source, hiding));
+
+    const PictureOutcome outcome = PictureCopier(800, false).copy(source, dir.filePath("out"));
+    QCOMPARE(int(outcome.kind), kind);
+    QCOMPARE(outcome.problem, PictureOutcome::Damaged);
+    QCOMPARE(outcome.packedPath,
+             kind == PictureOutcome::Cleaned ? dir.filePath("out/" + name) : source);
+    QCOMPARE(outcome.packedBytes, QFileInfo(outcome.packedPath).size());
+    QVERIFY2(leaks(outcome.packedPath).isEmpty(), qPrintable(leaks(outcome.packedPath)));
+}
+
 void PictureDetailsTest::notAPictureReadOnlyAtItsStart()
 {
     // A file of 4 GB without a byte on disk; reading it whole would take a while and show
@@ -221,4 +355,42 @@ with open(sys.argv[1], "wb") as out:
     QVERIFY(QFileInfo::exists(copy));
     QVERIFY2(leaks(copy).isEmpty(), qPrintable(leaks(copy)));
     QCOMPARE(QFileInfo(copy).size() > 1000000, true);
+}
+
+void PictureDetailsTest::progressiveJpegHeldWhole()
+{
+    // 9000 × 7000 pixels: libjpeg holds all coefficients of a progressive JPEG, 190 MB,
+    // whatever size it decodes at; one coded in a single scan is read a few rows at a time.
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.jpg");
+    const QString second = dir.filePath("second.jpg");
+    const QString baseline = dir.filePath("baseline.jpg");
+    QVERIFY(run("vips", {"black", first + "[Q=80,interlace]", "9000", "7000", "--bands", "3"}));
+    QVERIFY(run("vips", {"black", baseline + "[Q=80]", "9000", "7000", "--bands", "3"}));
+    QVERIFY(QFile::copy(first, second));
+    const PictureCopier copier(1280, false);
+    QCOMPARE(copier.heldBytes(baseline), 0);
+    const qint64 held = copier.heldBytes(first);
+    QVERIFY2(held > (150 << 20) && held < (250 << 20), qPrintable(QString::number(held)));
+
+    // Two at once would pass the budget: made one after the other.
+    int peakMb = 0;
+    const QString line = driverRun({"1280", dir.filePath("out"), first, second}, &peakMb);
+    qInfo("peak memory %d MB for two progressive JPEGs of 63 megapixels", peakMb);
+    QVERIFY2(peakMb > 0 && peakMb < 330, qPrintable(line));
+}
+
+void PictureDetailsTest::progressiveJpegTooLargeNotDecoded()
+{
+    // 24000 × 24000 pixels in several scans: 1.15 GB of coefficients. Not decoded at all,
+    // it is packed at its own size and named.
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.jpg");
+    QVERIFY(craft(huge, "jpeg-progressive-huge-frame"));
+    QCOMPARE(PictureCopier(1280, false).heldBytes(huge), 0);
+    int peakMb = 0;
+    const QString line = driverRun({"1280", dir.filePath("out"), huge}, &peakMb);
+    qInfo("peak memory %d MB for a progressive JPEG of 24000 × 24000 pixels", peakMb);
+    QVERIFY2(line.contains(" toolarge=1 "), qPrintable(line));
+    QVERIFY2(peakMb > 0 && peakMb < 150, qPrintable(line));
 }

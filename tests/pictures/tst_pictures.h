@@ -26,8 +26,14 @@ private slots:
     void initTestCase();
     void craftedPicturesLoseTheirDetails_data();
     void craftedPicturesLoseTheirDetails();
+    void hiddenDetailsLeftOut_data();
+    void hiddenDetailsLeftOut();
+    void damagedPicturesPackedWithoutDetails_data();
+    void damagedPicturesPackedWithoutDetails();
     void notAPictureReadOnlyAtItsStart();
     void hugeInterlacedPngNotDecoded();
+    void progressiveJpegHeldWhole();
+    void progressiveJpegTooLargeNotDecoded();
 };
 
 // What the closing message says of a run's pictures, and what is packed.

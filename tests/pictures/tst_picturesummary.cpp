@@ -20,6 +20,18 @@ void PictureSummaryTest::namesEveryPictureNotMade_data()
         << QList<O>{{O::Unchanged, "/a/small.jpg", mb, mb}} << QString() << false;
     QTest::newRow("made smaller") << QList<O>{smaller, {O::Unchanged, "/a/small.jpg", mb, mb}}
                                   << "Pictures: 1 made smaller, 5 MB → 1.5 MB" << false;
+    QTest::newRow("details removed, nothing made smaller")
+        << QList<O>{{O::Cleaned, "/run/Logo.png", 6000, 5000}, {O::Unchanged, "/a/b.png", 900, 900}}
+        << "Pictures: 1 packed without its details" << false;
+    QTest::newRow("made smaller, others' details removed")
+        << QList<O>{smaller,
+                    {O::Cleaned, "/run/a.png", mb, mb / 2},
+                    {O::Cleaned, "/run/b.png", mb, mb / 2}}
+        << "Pictures: 1 made smaller, 2 packed without their details, 6 MB → 1.5 MB" << false;
+    QTest::newRow("nothing done to the pictures that were read")
+        << QList<O>{{O::Unchanged, "/a/small.jpg", mb, mb},
+                    {O::Unreadable, "/a/cut.jpg", mb, mb, O::Damaged}}
+        << "Packed unchanged, could not be read as pictures: cut.jpg" << false;
     QTest::newRow("a large file that is no picture counts in no size")
         << QList<O>{smaller, {O::Unreadable, "/a/movie.jpg", 20000 * mb, 20000 * mb, O::Damaged}}
         << "Pictures: 1 made smaller, 4 MB → 500 KB\n"

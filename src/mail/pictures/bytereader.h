@@ -8,7 +8,8 @@
 class ByteReader
 {
 public:
-    explicit ByteReader(QIODevice& device) : m_device(device) {}
+    // Reads device from where it stands; with limit ≥ 0, no more than limit bytes of it.
+    explicit ByteReader(QIODevice& device, qint64 limit = -1) : m_device(device), m_left(limit) {}
 
     // The next byte, or -1 at the end.
     int get();
@@ -18,8 +19,9 @@ public:
     // before.
     bool copy(qint64 size, QIODevice* out);
     // Passes the coded pixels of a JPEG scan to out, with their stuffed bytes and restart
-    // markers, and gives the marker that ends them; -1 at the end of the file.
-    int copyScan(QIODevice* out);
+    // markers, adds their number to coded, and gives the marker that ends them; -1 at the
+    // end of the file.
+    int copyScan(QIODevice* out, qint64& coded);
     bool atEnd();
     // True when reading the device failed (not merely ended).
     bool failed() const { return m_failed; }
@@ -30,5 +32,6 @@ private:
     QIODevice& m_device;
     QByteArray m_buffer;
     qsizetype m_at = 0;
+    qint64 m_left; // of the limit; negative: none
     bool m_failed = false;
 };

@@ -1,24 +1,26 @@
 #pragma once
 
+#include "keptdetails.h"
 #include "pictureformat.h"
+#include "walked.h"
 
 #include <QString>
 
-// The parts of a JPEG, PNG or WebP file, walked without decoding its pixels. A copy keeps
-// only what draws the picture: the coded pixels, their tables, transparency, animation
-// and the colour profile. EXIF and XMP blocks, comments, text, other applications' blocks
-// and whatever follows the picture's end are left out. A file cut short is copied as far
-// as it goes.
+// A copy of a picture made anew of the parts that draw it (its coded pixels, the tables,
+// transparency, animation and colour profile they need) and of the details kept, each
+// rebuilt from the fields a decoder reads; nothing else the file holds goes along,
+// wherever it is and whatever it is, known or not. The pixels are not decoded: their
+// coded bytes are copied as they are. A picture cut short is made as far as it goes. One
+// walker per format: JPEG, PNG, WebP, TIFF and BMP.
 namespace PictureContainer {
 
-// True for the formats walked here.
-bool walks(PictureFormat::Kind kind);
+// True for the formats made anew here.
+bool rebuilds(PictureFormat::Kind kind);
 
-// True when source holds blocks other than those a copy keeps and its EXIF and XMP
-// (which PictureDetails judges); also when it cannot be walked.
-bool holdsOthers(const QString& source, PictureFormat::Kind kind);
-
-// Writes the copy to target; false when source cannot be read or target written.
-bool copyPixels(const QString& source, const QString& target, PictureFormat::Kind kind);
+// Writes the copy of source, of kind, to target. NotMade when source cannot be read or
+// is not laid out as its kind is known here, or target cannot be written; CutShort when
+// the file ends, or breaks off, before the picture does.
+Walked rebuild(const QString& source, const QString& target, PictureFormat::Kind kind,
+               const KeptDetails& kept);
 
 } // namespace PictureContainer

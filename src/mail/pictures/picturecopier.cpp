@@ -1,5 +1,6 @@
 #include "picturecopier.h"
 
+#include "decodecost.h"
 #include "glibfilename.h"
 #include "heapretention.h"
 #include "picturecontainer.h"
@@ -62,33 +63,78 @@ PictureOutcome unchanged(const QString& source, qint64 bytes,
     return {kind, source, bytes, bytes, problem};
 }
 
-bool detailsIn(const QString& path, PictureFormat::Kind format)
+bool sameBytes(const QString& one, const QString& other)
 {
-    return (PictureContainer::walks(format) && PictureContainer::holdsOthers(path, format)) ||
-           PictureDetails::present(path);
+    QFile first(one);
+    QFile second(other);
+    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) ||
+        !second.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 Block = 256 * 1024;
+    while (!first.atEnd())
+        if (first.read(Block) != second.read(Block))
+            return false;
+    return true;
 }
 
-// A copy of source at target with its pixels as they are and only the details kept:
-// the blocks that draw the picture, where the format can be walked; else the whole
-// file, its metadata rewritten. False when its details could not be removed, also when
-// the metadata library claims to have written what it cannot (it reads HEIC but does not
-// write it): every copy is read back.
-bool copyWithoutDetails(const QString& source, const QString& target, PictureFormat::Kind format)
+// What became of a copy made of the parts that draw a picture.
+struct Rebuilt
 {
-    bool copied = false;
-    if (PictureContainer::walks(format)) {
-        // Without any metadata the copy is clean already; what is kept is added if it can.
-        copied = PictureContainer::copyPixels(source, target, format);
-        if (copied)
-            PictureDetails::keepOnly(source, target, false);
-    } else {
-        copied = QFile::copy(source, target) && PictureDetails::keepOnly(source, target, false);
+    enum Kind
+    {
+        Failed,
+        Copy, // written, and different from the source
+        Same  // it is the source byte for byte: not written
+    };
+    Kind kind = Failed;
+    bool cutShort = false; // the file ends, or breaks off, before the picture does
+
+    PictureOutcome::Problem problem() const
+    {
+        return cutShort ? PictureOutcome::Damaged : PictureOutcome::None;
     }
-    copied = copied && QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner) &&
-             !detailsIn(target, format);
-    if (!copied)
+};
+
+// Writes to target a copy of source, of format, made of what draws it and of kept.
+Rebuilt rebuild(const QString& source, const QString& target, PictureFormat::Kind format,
+                const KeptDetails& kept)
+{
+    const Walked walked = PictureContainer::rebuild(source, target, format, kept);
+    if (walked == Walked::NotMade ||
+        !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner)) {
         QFile::remove(target);
-    return copied;
+        return {};
+    }
+    const bool cutShort = walked == Walked::CutShort;
+    if (sameBytes(source, target)) {
+        QFile::remove(target);
+        return {Rebuilt::Same, cutShort};
+    }
+    return {Rebuilt::Copy, cutShort};
+}
+
+PictureFormat::Kind kindOf(Format format)
+{
+    switch (format) {
+    case Format::Png:
+        return PictureFormat::Kind::Png;
+    case Format::Webp:
+        return PictureFormat::Kind::Webp;
+    default:
+        return PictureFormat::Kind::Jpeg;
+    }
+}
+
+// Makes the pixels libvips saved at saved, with only the kept details of source, the copy
+// at target: libvips writes blocks of its own, so its file is rebuilt as every copy is.
+bool keepOnlyKept(const QString& saved, const QString& source, const QString& target, Format format)
+{
+    const Rebuilt made = rebuild(saved, target, kindOf(format), PictureDetails::kept(source, true));
+    if (made.kind == Rebuilt::Same)
+        return QFile::rename(saved, target) &&
+               QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(saved);
+    return made.kind == Rebuilt::Copy;
 }
 } // namespace
 
@@ -124,6 +170,7 @@ struct PictureCopier::Header
     PictureFormat::Kind format = PictureFormat::Kind::None;
     bool shrink = false;    // larger than the longest side
     bool convert = false;   // HEIC that becomes JPEG
+    bool damaged = false;   // its header describes a picture the file cannot hold
     qint64 decodeBytes = 0; // held whole while the pixels are decoded; 0 when streamed
 };
 
@@ -152,27 +199,23 @@ PictureCopier::Header PictureCopier::header(const QString& source) const
     // HEIC cannot be cleaned in place, so it becomes a JPEG of the same size then.
     read.convert = heif && !m_keepDetails;
 
-    const qint64 pixels = qint64(image->Xsize) * image->Ysize;
-    const qint64 decoded = pixels * image->Bands * qint64(vips_format_sizeof(image->BandFmt));
     int interlaced = 0;
-    // Measured: libheif holds the decoded planes and their RGB conversion at once, and
-    // ImageMagick about 20 bytes a pixel beside the copy handed over. The other loaders
-    // stream a few rows at a time, JPEG and WebP at the reduced size.
-    if (heif)
-        read.decodeBytes = 3 * decoded;
-    else if (read.loader.startsWith(QLatin1String("magick")))
-        read.decodeBytes = pixels * 24 + decoded;
-    else if (read.loader.startsWith(QLatin1String("png")) &&
-             vips_image_get_typeof(image, "interlaced") != 0 &&
-             vips_image_get_int(image, "interlaced", &interlaced) == 0 && interlaced)
-        read.decodeBytes = decoded;
+    const DecodeCost::Estimate cost = DecodeCost::of(
+        source, read.format,
+        {read.loader, image->Xsize, image->Ysize,
+         image->Bands * qint64(vips_format_sizeof(image->BandFmt)),
+         vips_image_get_typeof(image, "interlaced") != 0 &&
+             vips_image_get_int(image, "interlaced", &interlaced) == 0 && interlaced});
+    read.decodeBytes = cost.heldBytes;
+    read.damaged = cost.damaged;
     return read;
 }
 
 qint64 PictureCopier::heldBytes(const QString& source) const
 {
     const Header read = header(source);
-    if (!read.image || (!read.shrink && !read.convert) || read.decodeBytes > DecodeLimitBytes)
+    if (!read.image || read.damaged || (!read.shrink && !read.convert) ||
+        read.decodeBytes > DecodeLimitBytes)
         return 0;
     return read.decodeBytes;
 }
@@ -185,11 +228,16 @@ PictureOutcome PictureCopier::notDecoded(const QFileInfo& source, const QString&
     const auto asItIs = problem == PictureOutcome::TooLarge ? PictureOutcome::Unchanged
                                                             : PictureOutcome::Unreadable;
     const PictureFormat::Kind format = PictureFormat::of(path);
-    if (m_keepDetails || format == PictureFormat::Kind::None || !detailsIn(path, format))
+    if (m_keepDetails || format == PictureFormat::Kind::None)
         return unchanged(path, bytes, asItIs, problem);
     const QString target = copyPath(source, targetFolder, source.suffix());
-    if (!QDir().mkpath(targetFolder) || !copyWithoutDetails(path, target, format))
+    const Rebuilt made = QDir().mkpath(targetFolder)
+                             ? rebuild(path, target, format, PictureDetails::kept(path, false))
+                             : Rebuilt{};
+    if (made.kind == Rebuilt::Failed)
         return {PictureOutcome::LeftOut, path, bytes, 0, problem};
+    if (made.kind == Rebuilt::Same)
+        return unchanged(path, bytes, asItIs, problem);
     keepTime(path, target);
     return {PictureOutcome::Cleaned, target, bytes, QFileInfo(target).size(), problem};
 }
@@ -200,7 +248,7 @@ PictureOutcome PictureCopier::copy(const QString& source, const QString& targetF
     const qint64 bytes = sourceInfo.size();
     const QByteArray file = glibFileName(source);
     const Header read = header(source);
-    if (!read.image)
+    if (!read.image || read.damaged)
         return notDecoded(sourceInfo, targetFolder, PictureOutcome::Damaged);
     const QString& loader = read.loader;
     const bool tooLarge = read.decodeBytes > DecodeLimitBytes;
@@ -208,12 +256,22 @@ PictureOutcome PictureCopier::copy(const QString& source, const QString& targetF
         return notDecoded(sourceInfo, targetFolder, PictureOutcome::TooLarge);
 
     if (!read.shrink && !read.convert) {
-        if (m_keepDetails || !detailsIn(source, read.format))
+        if (m_keepDetails)
             return unchanged(source, bytes);
         const QString target = copyPath(sourceInfo, targetFolder, sourceInfo.suffix());
-        if (QDir().mkpath(targetFolder) && copyWithoutDetails(source, target, read.format)) {
+        const Rebuilt made =
+            QDir().mkpath(targetFolder)
+                ? rebuild(source, target, read.format, PictureDetails::kept(source, false))
+                : Rebuilt{};
+        // The walk tells a picture cut short, which libvips' header alone does not.
+        if (made.kind == Rebuilt::Same)
+            return unchanged(source, bytes,
+                             made.cutShort ? PictureOutcome::Unreadable : PictureOutcome::Unchanged,
+                             made.problem());
+        if (made.kind == Rebuilt::Copy) {
             keepTime(source, target);
-            return {PictureOutcome::Cleaned, target, bytes, QFileInfo(target).size()};
+            return {PictureOutcome::Cleaned, target, bytes, QFileInfo(target).size(),
+                    made.problem()};
         }
         // Its details go with a copy of its pixels made anew.
         if (tooLarge)
@@ -243,21 +301,19 @@ PictureOutcome PictureCopier::copy(const QString& source, const QString& targetF
         thumbnail.reset(rgb);
     }
     const QString target = copyPath(sourceInfo, targetFolder, extensionFor(sourceInfo, format));
-    if (!QDir().mkpath(targetFolder) ||
-        !PictureSave::save(thumbnail.get(), target, format, m_keepDetails)) {
+    if (!QDir().mkpath(targetFolder))
+        return notDecoded(sourceInfo, targetFolder, PictureOutcome::Damaged);
+    const QString saved = m_keepDetails ? target : target + QStringLiteral(".part");
+    if (!PictureSave::save(thumbnail.get(), saved, format, m_keepDetails)) {
         vips_error_clear();
-        QFile::remove(target);
+        QFile::remove(saved);
         return notDecoded(sourceInfo, targetFolder, PictureOutcome::Damaged);
     }
-    // libvips writes only the EXIF tags it knows; kept details must all stay. Without
-    // them, the copy holds no metadata but its colour profile until the kept are added.
-    if (m_keepDetails) {
+    // libvips writes only the EXIF tags it knows; kept details must all stay.
+    if (m_keepDetails)
         PictureDetails::copyAll(source, target);
-    } else if (!PictureDetails::keepOnly(source, target, true) &&
-               detailsIn(target, PictureFormat::of(target))) {
-        QFile::remove(target);
+    else if (!keepOnlyKept(saved, source, target, format))
         return {PictureOutcome::LeftOut, source, bytes, 0};
-    }
     keepTime(source, target);
     return {read.shrink ? PictureOutcome::MadeSmaller : PictureOutcome::Cleaned, target, bytes,
             QFileInfo(target).size()};

@@ -10,7 +10,7 @@ struct PictureOutcome
     enum Kind
     {
         Unchanged,   // packed as it is: within the size, and nothing to remove
-        Cleaned,     // a copy of the same pixels without location and device details
+        Cleaned,     // a copy of the same pixels made of what draws it and the details kept
         MadeSmaller, // a smaller copy
         Unreadable,  // not a picture that could be read; packed as it is
         LeftOut      // not packed: its details could not be removed
@@ -30,14 +30,16 @@ struct PictureOutcome
 };
 
 // Makes the copy of one picture that a message carries: no larger than longestSide
-// (0: any size), turned as its orientation tag says, in its own colours, and without
-// location and device details unless keepDetails (only the details PictureDetails keeps
-// stay). A picture that cannot be decoded, or would take more than a gigabyte to decode
-// whole, keeps its pixels as they are: without keepDetails its copy loses its details
-// all the same, and where they cannot be removed it is left out. JPEG stays JPEG (quality 85), PNG
-// stays PNG with its transparency, WebP stays WebP; HEIC, HEIF, TIFF and BMP become
-// JPEG (PNG when they are transparent). The original is never changed. Safe to use
-// from several threads at once.
+// (0: any size), turned as its orientation tag says, in its own colours. Unless
+// keepDetails, every copy is made anew of the parts that draw it and the details
+// PictureDetails keeps (PictureContainer), whatever else the file holds; a picture so
+// made that is its original byte for byte goes as it is, and one that cannot be made so
+// is left out. A picture that cannot be decoded (also one whose header describes more
+// than it holds), or would take more than a gigabyte to decode whole, keeps its pixels
+// as they are. JPEG stays JPEG (quality 85), PNG stays PNG with its transparency, WebP
+// stays WebP; HEIC, HEIF, TIFF and BMP become JPEG (PNG when they are transparent) when
+// made smaller, and HEIC and HEIF also at their own size without details. The original is
+// never changed. Safe to use from several threads at once.
 class PictureCopier
 {
 public:
@@ -48,10 +50,10 @@ public:
     // taken there or by another file beside the source.
     PictureOutcome copy(const QString& source, const QString& targetFolder) const;
 
-    // The bytes of pixels held whole in memory while copy() makes this copy: pictures
-    // decoded at full size (HEIC, formats read through ImageMagick, interlaced PNG);
-    // 0 for those read a few rows at a time or not decoded at all (also those too
-    // large to decode).
+    // The bytes held whole in memory while copy() makes this copy: pictures decoded at
+    // full size (HEIC, formats read through ImageMagick, interlaced PNG, lossless WebP),
+    // the coefficients of a JPEG of several scans (progressive ones); 0 for those read a
+    // few rows at a time or not decoded at all (also those too large to decode).
     qint64 heldBytes(const QString& source) const;
 
     // Call once on the GUI thread before copies are made on other threads.

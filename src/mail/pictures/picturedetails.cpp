@@ -6,6 +6,7 @@
 #include <array>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace PictureDetails {
@@ -34,50 +35,12 @@ constexpr std::array<std::string_view, 21> KeptExif{"Exif.Image.Orientation",
                                                     "Exif.Iop.InteroperabilityIndex",
                                                     "Exif.Iop.InteroperabilityVersion"};
 
-// Kept from the file itself: how a TIFF lays out the pixels of each of its pages (IFD0,
-// IFD1 and on, and their sub-images) and their colours.
-constexpr std::array<std::string_view, 34> LayoutTags{"NewSubfileType",
-                                                      "SubfileType",
-                                                      "ImageWidth",
-                                                      "ImageLength",
-                                                      "BitsPerSample",
-                                                      "Compression",
-                                                      "PhotometricInterpretation",
-                                                      "FillOrder",
-                                                      "StripOffsets",
-                                                      "SamplesPerPixel",
-                                                      "RowsPerStrip",
-                                                      "StripByteCounts",
-                                                      "PlanarConfiguration",
-                                                      "Predictor",
-                                                      "ColorMap",
-                                                      "TileWidth",
-                                                      "TileLength",
-                                                      "TileOffsets",
-                                                      "TileByteCounts",
-                                                      "ExtraSamples",
-                                                      "SampleFormat",
-                                                      "TransferFunction",
-                                                      "WhitePoint",
-                                                      "PrimaryChromaticities",
-                                                      "YCbCrCoefficients",
-                                                      "YCbCrSubSampling",
-                                                      "ReferenceBlackWhite",
-                                                      "JPEGTables",
-                                                      "InterColorProfile",
-                                                      "PageNumber",
-                                                      "Orientation",
-                                                      "XResolution",
-                                                      "YResolution",
-                                                      "ResolutionUnit"};
-
-// Where the library writes the kept tags of the Exif and interoperability sections.
-constexpr std::array<std::string_view, 2> PointerExif{"Exif.Image.ExifTag",
-                                                      "Exif.Photo.InteroperabilityTag"};
-
 constexpr std::array<std::string_view, 6> KeptXmp{
     "Xmp.tiff.Orientation", "Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized",
     "Xmp.xmp.CreateDate",   "Xmp.photoshop.DateCreated", "Xmp.dc.rights"};
+
+// Far more than any kept tag holds.
+constexpr long MaxKeptValueBytes = 256;
 
 constexpr std::string_view ExifOrientation = "Exif.Image.Orientation";
 constexpr std::string_view XmpOrientation = "Xmp.tiff.Orientation";
@@ -87,21 +50,8 @@ template <size_t N> bool listed(const std::array<std::string_view, N>& keys, con
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-// True for "Exif.<page>.<tag>" of a tag in LayoutTags, on any page of the file.
-bool layout(const std::string& key)
-{
-    const size_t group = key.find('.') + 1;
-    const size_t tag = key.find('.', group) + 1;
-    if (key.rfind("Exif.", 0) != 0 || tag == 0)
-        return false;
-    const std::string page = key.substr(group, tag - group - 1);
-    const bool image = page.rfind("Image", 0) == 0 || page.rfind("SubImage", 0) == 0 ||
-                       page == "Thumbnail" || page.rfind("SubThumb", 0) == 0;
-    return image && listed(LayoutTags, key.substr(tag));
-}
-
 // The data whose keys are listed; without the orientation when the pixels stand upright.
-template <class Data, class Test> Data kept(const Data& data, Test&& keep, bool pixelsTurned)
+template <class Data, class Test> Data keptOf(const Data& data, Test&& keep, bool pixelsTurned)
 {
     Data result;
     for (const auto& datum : data) {
@@ -128,6 +78,35 @@ bool xmpUnreadable(const Exiv2::Image& image)
     Exiv2::XmpData parsed;
     return Exiv2::XmpParser::decode(parsed, packet) != 0;
 }
+// One kept EXIF tag as the walkers write it: text up to its end (the copyright notice
+// may hold a photographer's and an editor's part), nothing longer than a kept tag needs.
+std::optional<KeptDetails::Tag> keptTag(const Exiv2::Exifdatum& datum)
+{
+    const std::string group = datum.groupName();
+    const auto type = quint16(datum.typeId());
+    if (datum.size() <= 0 || datum.size() > MaxKeptValueBytes || TiffIfd::unitBytes(type) == 0)
+        return std::nullopt;
+    QByteArray value(datum.size(), '\0');
+    datum.copy(reinterpret_cast<Exiv2::byte*>(value.data()), Exiv2::littleEndian);
+    auto count = quint32(datum.count());
+    if (type == TiffIfd::Ascii) {
+        const int parts = datum.key() == "Exif.Image.Copyright" ? 2 : 1;
+        qsizetype end = -1;
+        for (int part = 0; part < parts; ++part) {
+            const qsizetype next = value.indexOf('\0', end + 1);
+            if (next < 0)
+                break;
+            end = next;
+        }
+        value = end < 0 ? value + '\0' : value.left(end + 1);
+        count = quint32(value.size());
+    }
+    using Directory = KeptDetails::Directory;
+    const Directory directory = group == "Image"   ? Directory::Image
+                                : group == "Photo" ? Directory::Photo
+                                                   : Directory::Interoperability;
+    return KeptDetails::Tag{directory, datum.tag(), type, count, value};
+}
 } // namespace
 
 void initialize()
@@ -146,59 +125,29 @@ void initialize()
     });
 }
 
-bool present(const QString& path)
+KeptDetails kept(const QString& source, bool pixelsTurned)
 {
-    try {
-        auto image = opened(path);
-        if (!image->iptcData().empty() || !image->comment().empty() || xmpUnreadable(*image))
-            return true;
-        for (const auto& datum : image->exifData())
-            if (!listed(KeptExif, datum.key()) && !layout(datum.key()) &&
-                !listed(PointerExif, datum.key()))
-                return true;
-        for (const auto& datum : image->xmpData())
-            if (!listed(KeptXmp, datum.key()))
-                return true;
-        return false;
-    } catch (const Exiv2::AnyError&) {
-    } catch (const std::exception&) {
-    }
-    return true;
-}
-
-bool keepOnly(const QString& source, const QString& target, bool pixelsTurned)
-{
-    Exiv2::ExifData exif;
-    Exiv2::XmpData xmp;
+    KeptDetails details;
     try {
         auto from = opened(source);
-        exif = kept(
+        const Exiv2::ExifData exif = keptOf(
             from->exifData(), [](const std::string& key) { return listed(KeptExif, key); },
             pixelsTurned);
-        if (!xmpUnreadable(*from))
-            xmp = kept(
+        for (const auto& datum : exif)
+            if (const auto tag = keptTag(datum))
+                details.exif.append(*tag);
+        if (!xmpUnreadable(*from)) {
+            const Exiv2::XmpData xmp = keptOf(
                 from->xmpData(), [](const std::string& key) { return listed(KeptXmp, key); },
                 pixelsTurned);
+            std::string packet;
+            if (!xmp.empty() && Exiv2::XmpParser::encode(packet, xmp) == 0)
+                details.xmp = QByteArray::fromStdString(packet);
+        }
     } catch (const Exiv2::AnyError&) {
     } catch (const std::exception&) {
     }
-    try {
-        auto to = opened(target);
-        Exiv2::ExifData result = kept(to->exifData(), layout, false);
-        for (const auto& datum : exif)
-            if (result.findKey(Exiv2::ExifKey(datum.key())) == result.end())
-                result.add(datum);
-        to->setExifData(result);
-        to->clearXmpPacket();
-        to->setXmpData(xmp);
-        to->clearIptcData();
-        to->clearComment();
-        to->writeMetadata();
-        return true;
-    } catch (const Exiv2::AnyError&) {
-    } catch (const std::exception&) {
-    }
-    return false;
+    return details;
 }
 
 bool copyAll(const QString& source, const QString& target)

@@ -21,7 +21,7 @@ QStringList shortList(const QStringList& names)
 QString text(const QList<PictureOutcome>& outcomes)
 {
     int smaller = 0;
-    int read = 0;
+    int cleaned = 0;
     bool changed = false;
     qint64 before = 0;
     qint64 after = 0;
@@ -41,19 +41,27 @@ QString text(const QList<PictureOutcome>& outcomes)
         // Only pictures that were read count: a large file that is no picture would
         // swamp the sizes.
         if (outcome.problem == PictureOutcome::None) {
-            ++read;
             before += outcome.originalBytes;
             after += outcome.packedBytes;
             smaller += outcome.kind == PictureOutcome::MadeSmaller;
+            cleaned += outcome.kind == PictureOutcome::Cleaned;
         }
     }
     if (!changed)
         return {};
     QStringList lines;
-    if (read > 0)
-        lines << QStringLiteral("Pictures: %1 made smaller, %2 → %3")
-                     .arg(smaller)
-                     .arg(MailSettings::megabytes(before), MailSettings::megabytes(after));
+    // What was done to the pictures that were read; the sizes when they were made smaller.
+    QStringList done;
+    if (smaller > 0)
+        done << QStringLiteral("%1 made smaller").arg(smaller);
+    if (cleaned > 0)
+        done << (cleaned == 1 ? QStringLiteral("1 packed without its details")
+                              : QStringLiteral("%1 packed without their details").arg(cleaned));
+    if (smaller > 0)
+        done << QStringLiteral("%1 → %2").arg(MailSettings::megabytes(before),
+                                              MailSettings::megabytes(after));
+    if (!done.isEmpty())
+        lines << QStringLiteral("Pictures: ") + done.join(QStringLiteral(", "));
     const auto add = [&](const QString& heading, const QStringList& names) {
         if (!names.isEmpty())
             lines << heading + shortList(names).join(QStringLiteral(", "));

@@ -25,9 +25,9 @@ public:
     std::optional<QStringList> run(const QStringList& files, ProgressBar& bar,
                                    const std::function<bool()>& stop);
 
-    // For the closing message: "Pictures: 112 made smaller, 431 MB → 38 MB", the
-    // pictures packed at their own size because they could not be read or were too
-    // large, and those not packed; "" when none changed.
+    // For the closing message: what was done to the pictures ("Pictures: 112 made
+    // smaller, 431 MB → 38 MB"), the pictures packed at their own size because they could
+    // not be read or were too large, and those not packed; "" when nothing was done.
     QString summary() const;
     // True when a picture was left out of the archive: the run is not done as asked.
     bool leftOut() const;
