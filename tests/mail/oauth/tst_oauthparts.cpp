@@ -46,11 +46,13 @@ void OAuthPartsTest::settingsAreRead_data()
         << "imap.gmail.com" << QStringList{"ImapOAuthClientId=77.apps"} << ""
         << "Parcelwick has no client secret for the Google client id 77.apps (the build option "
            "PARCELWICK_GOOGLE_CLIENT_SECRET), so it cannot sign in to imap.gmail.com through the "
-           "browser. Set ImapOAuthClientSecret in section [Mail] of " +
+           "browser. Set ImapOAuthClientSecret in section [Mail] of the settings file " +
                SettingsFile;
     QTest::newRow("Gmail, a build without its client id")
         << "imap.gmail.com" << QStringList() << ""
-        << "Set ImapOAuthClientId, ImapOAuthClientSecret in section [Mail] of " + SettingsFile;
+        << "Set ImapOAuthClientId, ImapOAuthClientSecret in section [Mail] of the settings "
+           "file " +
+               SettingsFile;
     QTest::newRow("Gmail with an app password")
         << "imap.gmail.com" << QStringList{"ImapSignIn=password"} << ""
         << "";
