@@ -162,7 +162,7 @@ public:
             m_head.append(bytes);
     }
 
-    // Reads one segment's payload; false when it is not the picture's own.
+    // Keeps what draws the picture of one segment read before or between scans.
     void take(int marker, const QByteArray& payload)
     {
         QByteArray kept;

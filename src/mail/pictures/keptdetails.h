@@ -26,7 +26,6 @@ struct KeptDetails
     QList<Tag> exif;
     QByteArray xmp; // an XMP packet; empty when none
 
-    bool isEmpty() const { return exif.isEmpty() && xmp.isEmpty(); }
     // Adds the EXIF tags that ifd0, the first directory of a TIFF structure written in
     // byte order bigEndian, lacks, each in the directory it belongs to.
     void addTo(TiffIfd& ifd0, bool bigEndian) const;

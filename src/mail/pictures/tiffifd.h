@@ -17,8 +17,7 @@ public:
         Short = 3,
         Long = 4,
         Rational = 5,
-        Undefined = 7,
-        LastType = 12 // DOUBLE
+        Undefined = 7
     };
     static constexpr quint16 ExifPointer = 34665;
     static constexpr quint16 InteroperabilityPointer = 40965;

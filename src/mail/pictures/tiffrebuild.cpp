@@ -15,7 +15,6 @@
 namespace TiffRebuild {
 namespace {
 constexpr int MaxPages = 10000;
-constexpr qint64 MaxValueBytes = 64 << 20;
 constexpr quint16 BitsPerSample = 258, Compression = 259, StripOffsets = 273, SamplesPerPixel = 277,
                   RowsPerStrip = 278, StripByteCounts = 279, PlanarConfiguration = 284,
                   TileWidth = 322, TileLength = 323, TileOffsets = 324, TileByteCounts = 325,
@@ -75,6 +74,15 @@ bool pieces(quint16 tag)
            tag == TileByteCounts;
 }
 
+// The most a tag's value is read with: the tables of strips or tiles of a large picture,
+// a colour profile; the other tags kept take a few KB at most.
+qint64 maxValueBytes(quint16 tag)
+{
+    if (pieces(tag))
+        return 16 << 20;
+    return tag == ColourProfile ? IccProfile::MaxBytes : 1 << 20;
+}
+
 struct Entry
 {
     quint16 type = 0;
@@ -116,7 +124,7 @@ public:
                 continue;
             Entry entry{quint16(number(table, 12 * i + 2, 2)), number(table, 12 * i + 4, 4), {}};
             const qint64 size = qint64(entry.count) * TiffIfd::elementBytes(entry.type);
-            if (entry.type == TiffIfd::Ascii || size == 0 || size > MaxValueBytes)
+            if (entry.type == TiffIfd::Ascii || size == 0 || size > maxValueBytes(tag))
                 continue;
             entry.value = size <= 4 ? table.mid(12 * i + 8, size)
                                     : bytesAt(number(table, 12 * i + 8, 4), size);
