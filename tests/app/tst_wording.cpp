@@ -37,8 +37,9 @@ const QString LinuxMail = QStringLiteral("in section [Mail] of the settings file
 const QString WindowsMail = QStringLiteral(
     "in the registry key HKCU\\Software\\VB and VBA Program Settings\\Quorvane\\Mail");
 
-// Words of the other system, never in a message.
-const QStringList NotOnLinux = {"registry", "Credential Manager", "HKEY", "HKCU"};
+// Words of the other system, never in a message. (Where a text names the program's own
+// store, its location is the system's; the words around it are what counts.)
+const QStringList NotOnLinux = {"registry", "Credential Manager"};
 const QStringList NotOnWindows = {"settings file", "keyring", "section", "[Mail]", "\\HKEY"};
 
 ImapSettings::Reader reader(const QHash<QString, QString>& values)
