@@ -201,7 +201,8 @@ private slots:
         const QStringList paragraphs = advice.split(QStringLiteral("\r\n\r\n"));
         QCOMPARE(paragraphs.size(), 6);
         QVERIFY(advice.contains(QStringLiteral("new Outlook")));
-        QVERIFY2(paragraphs.constLast().contains(QStringLiteral("set Client to imap")),
+        QVERIFY2(paragraphs.constLast().contains(QStringLiteral("set the value Client")) &&
+                     paragraphs.constLast().contains(QStringLiteral(" to imap: ")),
                  qPrintable(paragraphs.constLast()));
         qunsetenv("PARCELWICK_STANDIN_FAIL");
         QVERIFY(OutlookAvailable(&component));
