@@ -6,7 +6,6 @@
 #include "loopbackreplyhandler.h"
 #include "pkce.h"
 #include "randomtext.h"
-#include "showntext.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>

@@ -16,7 +16,7 @@ class QTcpSocket;
 // and a code is handed to the flow and answered with a page that sends the person back
 // to Parcelwick, after which nothing more is listened for. (Qt 6.4's
 // QOAuthHttpServerReplyHandler answers any path, any state and any number of times.)
-// The token endpoint's answers are read as QOAuthOobReplyHandler reads them.
+// The token endpoint's answers are read by TokenAnswer, from their body.
 class LoopbackReplyHandler : public QOAuthOobReplyHandler
 {
 public:
